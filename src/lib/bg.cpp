@@ -1,6 +1,7 @@
 // Backgrounds: layered elements placed from a camera, tiled, windowed, moved by velocities, sines and timed controllers.
 #include "lib/bg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -269,6 +270,9 @@ static void ParallaxRow(const uint8_t *pix, int width, int64_t x, int y, const u
     }
 }
 
+// Past 2^53 a double steps by more than a pixel.
+static const double kParallaxFar = 9007199254740992.0;
+
 static void ParallaxDraw(BGDef *bg, BGElem *e, int q, bool mask)
 {
     const VbufTarget &t = vbufTarget;
@@ -308,6 +312,9 @@ static void ParallaxDraw(BGDef *bg, BGElem *e, int q, bool mask)
             rowX = (double)x * ((e->widthRatio - 1.0) * (double)(r + 1) / rowCount + 1.0) + t.width / 2 - img->xAxis;
         if (!std::isfinite(rowX))
             continue;
+        // A row this far out is off the screen, or tiles from a phase a double no longer
+        // holds to the pixel: bounding it keeps the conversion and the sums below defined.
+        rowX = std::clamp(rowX, -kParallaxFar, kParallaxFar);
         int64_t bx = (int64_t)std::floor(rowX);
         int y = (int)(first + k);
         if (!e->tileX) {

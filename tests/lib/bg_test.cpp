@@ -569,4 +569,30 @@ TEST_F(BgTest, ParallaxRowsByXScaleTileAndMask)
     EXPECT_EQ(masked, 40);  // one in every 8
 }
 
+TEST_F(BgTest, ParallaxRowsFarPastTheIntegerRangeDrawNothingOrFillTheirTiles)
+{
+    // A huge delta or bottom scale puts each row's left edge some 1e30 pixels out, past
+    // what a 64-bit integer holds: a plain row is off the screen, a tiled one still fills it.
+    ASSERT_NE(Load(std::string(kDef) + "[BG w]\ntype = parallax\nspriteno = 0,0\nwidth = 8,16\n"
+                                       "start = 0,100\ndelta = 1e30,1\n"
+                                       "[BG x]\ntype = parallax\nspriteno = 0,0\nxscale = 1,1e30\n"
+                                       "start = 0,120\ndelta = 1e30,1\n"
+                                       "[BG t]\ntype = parallax\nspriteno = 0,0\nxscale = 1,1e30\ntile = 1\n"
+                                       "start = 0,150\ndelta = 1.5,1\n",
+                   {BgImageFill(0, 0, 8, 2, 5)}),
+              nullptr)
+        << LibErrorMsg;
+    for (float camera : {-1000.0f, 1000.0f}) {
+        clear_to_color(canvas, 0);
+        BGSetCamera(bg, camera, 0);
+        BGDrawLayer(bg, 0);
+        for (int x = 0; x < PIX_W; x++) {
+            ASSERT_EQ(Px(x, 100), 0) << camera << " " << x;
+            ASSERT_EQ(Px(x, 120), 0) << camera << " " << x;
+            ASSERT_EQ(Px(x, 150), BgRed(5)) << camera << " " << x;
+            ASSERT_EQ(Px(x, 151), BgRed(5)) << camera << " " << x;
+        }
+    }
+}
+
 }  // namespace
