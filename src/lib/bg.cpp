@@ -946,6 +946,29 @@ static TileSpan Tile(int64_t pos, int64_t lead, int64_t extent, int64_t step, in
     return span;
 }
 
+// Copies closer than their size overlap, and an element tiled both ways at the
+// smallest step draws one copy per pixel of the target: a whole target's worth
+// for each. An element's copies stop once they could have covered the target
+// this many times, which no tiling that shows its copies comes near.
+static const int64_t kTileOverdraw = 16;
+
+// Each copy of a tiling (width w, height h) in drawing order, rows top to
+// bottom, copies left to right, while the copies' pixels stay within budget.
+template <typename Draw>
+static void TileEach(const TileSpan &xs, const TileSpan &ys, int64_t w, int64_t h, Draw &&draw)
+{
+    const int W = vbufTarget.width, H = vbufTarget.height;
+    // What one copy can touch: its size within the target's, at least a pixel.
+    const int64_t area = std::max<int64_t>(1, std::clamp<int64_t>(w, 0, W) * std::clamp<int64_t>(h, 0, H));
+    int64_t budget = kTileOverdraw * std::max(W, 1) * std::max(H, 1);
+    for (int64_t j = 0; j < ys.count; j++)
+        for (int64_t i = 0; i < xs.count; i++) {
+            if ((budget -= area) < 0)
+                return;
+            draw(ClampInt(xs.first + i * xs.step), ClampInt(ys.first + j * ys.step));
+        }
+}
+
 static void SpriteCopyDraw(BGDef *bg, const BGElem *e, int x, int y, int s)
 {
     SprSet *set = bg->spr;
@@ -996,9 +1019,8 @@ static void NormalDraw(BGDef *bg, const BGElem *e, int s)
                        ((int64_t)img->width + e->tileSpaceX) * s, e->tileX, W);
     TileSpan ys = Tile(sy, (int64_t)s * img->yAxis, (int64_t)s * img->height,
                        ((int64_t)img->height + e->tileSpaceY) * s, e->tileY, H);
-    for (int64_t j = 0; j < ys.count; j++)
-        for (int64_t i = 0; i < xs.count; i++)
-            SpriteCopyDraw(bg, e, ClampInt(xs.first + i * xs.step), ClampInt(ys.first + j * ys.step), s);
+    TileEach(xs, ys, (int64_t)s * img->width, (int64_t)s * img->height,
+             [&](int x, int y) { SpriteCopyDraw(bg, e, x, y, s); });
 }
 
 static void AnimDraw(const BGElem *e, int s)
@@ -1016,10 +1038,8 @@ static void AnimDraw(const BGElem *e, int s)
     int64_t leadY = e->tileY == 1 ? 0 : (int64_t)s * img->yAxis;
     TileSpan xs = Tile(sx, leadX, (int64_t)s * img->width, (int64_t)e->tileSpaceX * s, e->tileX, W);
     TileSpan ys = Tile(sy, leadY, (int64_t)s * img->height, (int64_t)e->tileSpaceY * s, e->tileY, H);
-    for (int64_t j = 0; j < ys.count; j++)
-        for (int64_t i = 0; i < xs.count; i++)
-            AnimObjDrawScaled(e->anim, (float)ClampInt(xs.first + i * xs.step), (float)ClampInt(ys.first + j * ys.step),
-                              (float)s, (float)s);
+    TileEach(xs, ys, (int64_t)s * img->width, (int64_t)s * img->height,
+             [&](int x, int y) { AnimObjDrawScaled(e->anim, (float)x, (float)y, (float)s, (float)s); });
 }
 
 static void ElemDraw(BGDef *bg, BGElem *e)

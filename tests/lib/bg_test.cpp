@@ -408,6 +408,36 @@ TEST_F(BgTest, EndlessTileCoversTheWidthAtAnyCamera)
     }
 }
 
+TEST_F(BgTest, OverlappingTiledCopiesStopAtSixteenTargetsOfPixels)
+{
+    // Tiled at a step of one pixel both ways an element draws a copy per pixel. Small
+    // copies still fill the target; target-sized ones (one coloured pixel each, at
+    // their corner) stop after sixteen copies instead of drawing 76,800.
+    BgImage big = BgImageFill(0, 0, PIX_W, PIX_H, 0);
+    big.pixels[0] = 3;
+    struct Case {
+        const char *elem;
+        BgImage img;
+        int drawn;
+    } cases[] = {
+        {"type = anim\nactionno = 5\ntile = 1,1\n", BgImageFill(0, 0, 1, 1, 3), PIX_W * PIX_H},
+        {"type = anim\nactionno = 5\ntile = 1,1\n", big, 16},
+        {"type = normal\nspriteno = 0,0\nmask = 1\ntile = 1,1\ntilespacing = -319,-239\n", big, 16},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(Load(std::string(kDef) + "[Begin Action 5]\n0,0, 0,0, -1\n[BG t]\nstart = -160,0\n" + c.elem,
+                       {c.img}),
+                  nullptr)
+            << LibErrorMsg;
+        clear_to_color(canvas, 0);
+        BGSetCamera(bg, 0, 0);
+        BGTick(bg);
+        BGDrawLayer(bg, 0);
+        EXPECT_EQ(DrawnCount(), c.drawn) << c.elem;
+        EXPECT_EQ(Px(c.drawn == 16 ? 15 : PIX_W - 1, 0), BgRed(3)) << c.elem;
+    }
+}
+
 TEST_F(BgTest, CountedTilesStepsAndRows)
 {
     ASSERT_NE(Load(std::string(kDef) +
