@@ -93,8 +93,13 @@ velok_compile "$out" "$jobs_max" velok_fuzz >"$out/build.log" 2>&1 || {
   exit 1
 }
 
-rm -rf "$out/seeds"
-"$out/fuzz/fuzz_seeds" "$out/seeds"
+# Each invocation writes its own seeds and drops them at its end, so runs
+# started side by side never replace the seeds another is starting from.
+run_id="$(date -u +%Y%m%dT%H%M%SZ)-$$"
+seeds="$out/seeds/$run_id"
+dropped=("$seeds")
+trap 'rm -rf "${dropped[@]}"' EXIT
+"$out/fuzz/fuzz_seeds" "$seeds"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -114,11 +119,10 @@ keep="${VELOK_FUZZ_KEEP:-1}"
 corpus="$out/corpus"
 if [ "$keep" = 0 ]; then
   corpus="$(mktemp -d)"
-  trap 'rm -rf "$corpus"' EXIT
+  dropped+=("$corpus")
 else
   mkdir -p "$records"
 fi
-run_id="$(date -u +%Y%m%dT%H%M%SZ)-$$"
 
 # Passes libFuzzer's output on and, for a kept run, appends to the target's
 # coverage record each rise of this process's coverage with the time it came.
@@ -162,7 +166,7 @@ run_one() {
   status=0
   { TIMEFORMAT='%3U %3S'; time "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
       -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" \
-      "$corpus/$t" "$out/seeds/$t" 2>&1; } 2>"$log.cpu" | rises_record "$t" "$run_id-p$p" >"$log" || status=$?
+      "$corpus/$t" "$seeds/$t" 2>&1; } 2>"$log.cpu" | rises_record "$t" "$run_id-p$p" >"$log" || status=$?
   [ "$keep" = 0 ] && return $status
   cpu="$(awk '{ printf "%.1f", $1 + $2 }' "$log.cpu")"
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
