@@ -52,8 +52,13 @@ int CharReservePal(int pal, int charIndex)
             if (Free(e->palFree, half + (pal + k) % half))
                 taken = half + (pal + k) % half;
     }
-    if (taken < 0)
+    if (taken < 0) {
+        // Nothing free: palette 0 is shared. It is counted as lent, so that
+        // it stays taken until its last holder gives it back.
+        if (e->palMask & 1)
+            e->palLent++;
         return 0;
+    }
     e->palFree &= ~(1 << taken);
     return taken;
 }
@@ -68,6 +73,10 @@ void CharReleasePal(int pal, int charIndex)
     int bit = (1 << pal) & e->palMask;
     if (!bit)
         return;
+    if (pal == 0 && e->palLent > 0) {
+        e->palLent--;
+        return;
+    }
     if ((e->palMask & 0x1F) == 0x1F && (e->palFree & bit))
         FatalExitf("stopusing %i:%s %i %X %X", charIndex, DefPath(e).c_str(), pal, (unsigned)e->palMask,
                    (unsigned)e->palFree);
@@ -76,8 +85,10 @@ void CharReleasePal(int pal, int charIndex)
 
 void CharPalResetAll()
 {
-    for (int i = 0; gv && gv->charList && i < gv->charCount; i++)
+    for (int i = 0; gv && gv->charList && i < gv->charCount; i++) {
         gv->charList[i].palFree = gv->charList[i].palMask;
+        gv->charList[i].palLent = 0;
+    }
 }
 
 void CharPalComputerSet(TeamMember *m, int charIndex)

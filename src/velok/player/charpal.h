@@ -9,7 +9,8 @@ enum { CHAR_PALETTES = 12 };
 // Takes a free palette of the character, starting from the wanted one (0 to
 // 11): a taken upper palette (6 to 11) falls back to its lower twin, then the
 // lower palettes after it are tried in turn, then the upper ones; palette 0
-// when none is free. The palette taken.
+// when none is free, shared with its holder until both have given it back.
+// The palette taken.
 int CharReservePal(int pal, int charIndex);
 // Gives the palette back; -1 and palettes the character has no file for are
 // ignored.

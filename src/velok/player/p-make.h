@@ -36,6 +36,7 @@ struct CharInfo {
     char introStoryboard[CHARINFO_PATH_LEN];
     char endingStoryboard[CHARINFO_PATH_LEN];
     int palFree;                     // the palettes no player has reserved
+    int palLent;                     // players given palette 0 while it was already taken
     char displayName[CHARINFO_NAME_LEN];  // [Info] displayname, else name
 };
 

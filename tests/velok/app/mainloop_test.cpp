@@ -1,9 +1,11 @@
 // Mode loop: the after-fight decisions, the quick versus set-up, and the loop's way through its screens with the screens and the match scripted.
 #include "velok/app/mainloop.h"
 
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/libbase.h"
@@ -262,6 +264,7 @@ struct Script {
     std::deque<int> continues;
     std::string stageChosen;      // what the select screen leaves as the stage
     std::vector<int> humanPals;   // the palette the human's pick of palette 1 got, per visit
+    std::vector<std::pair<int, int>> opponentPals;  // per arcade meeting: its palette, palettes taken of it
     int fightsRun = 0;
     float sceneX[5] = {};         // players' places in the last scene
     int sceneState[5] = {};
@@ -351,8 +354,12 @@ int StageLoadNote()
 {
     std::string opp;
     if (gv->arcadeSide) {
-        int c = gv->teams[2 - gv->arcadeSide].entries[0].members[0].charIndex;
-        opp = "/vs" + std::to_string(c);
+        const TeamMember &m = gv->teams[2 - gv->arcadeSide].entries[0].members[0];
+        opp = "/vs" + std::to_string(m.charIndex);
+        if (m.charIndex >= 0) {
+            const CharInfo &e = gv->charList[m.charIndex];
+            script->opponentPals.push_back({m.palNo, std::popcount((unsigned)(e.palMask & ~e.palFree))});
+        }
     }
     Note(std::string("stage:") + gv->stageFile + opp);
     return 1;
@@ -559,6 +566,27 @@ TEST_F(ModeLoop, ContinuingPassesThroughTheSelectScreenToTheSameOpponent)
     EXPECT_EQ(gv->continueChosen, 0);
     EXPECT_EQ(gv->totalMatches, 2);
     EXPECT_EQ(s.humanPals, (std::vector<int>{1, 1})) << "the lost team's palette is free for the new pick";
+}
+
+// Every continue passes through the select screen, which makes both teams
+// again: the palettes the last teams held are all given back, so the same
+// opponent meets the player in the same colours every time.
+TEST_F(ModeLoop, AnOpponentMetAfterEveryContinueHoldsOnePalette)
+{
+    for (CharInfo &e : entries)
+        e.palMask = e.palFree = 0xFFF;
+    M().continueScreen.enabled = 1;
+    gv->cfg.arcade.aiRandomColor = 0;
+    s.titles = {CHARSEL_ARCADE};
+    s.selects = {1, 1, 1, 1, 0};
+    s.fights = {{1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 0}};
+    s.continues = {1, 1, 1, 1};
+    MainLoop(1);
+    using Pals = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(s.opponentPals, (Pals{{0, 1}, {0, 1}, {0, 1}, {0, 1}})) << s.trace;
+    EXPECT_EQ(s.humanPals, (std::vector<int>{1, 1, 1, 1}));
+    for (const CharInfo &e : entries)
+        EXPECT_EQ(e.palFree, e.palMask) << "all free once the sequence is over";
 }
 
 TEST_F(ModeLoop, SurvivalShowsItsResultsWithThePairAroundTheCentre)

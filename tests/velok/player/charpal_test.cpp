@@ -85,6 +85,32 @@ TEST_F(CharPalTest, ReleaseGivesBackOnlyPalettesTheCharacterHas)
     EXPECT_EQ(entries[2].palFree, 0xFFF);
 }
 
+// More players of one character than it has palettes (four turns members a
+// side): the extra ones share palette 0, which stays taken until every holder
+// has given it back, whichever gives it back first.
+TEST_F(CharPalTest, APaletteSharedWhenNoneIsFreeStaysTakenUntilItsLastHolderIsDone)
+{
+    CharInfo &e = entries[0];
+    e.palMask = e.palFree = 0x1F;  // five palettes: giving back a free one is fatal
+    std::vector<int> held;
+    for (int i = 0; i < 7; i++)
+        held.push_back(CharReservePal(0, 0));
+    EXPECT_EQ(held, (std::vector<int>{0, 1, 2, 3, 4, 0, 0}));
+    for (int i = 0; i < 2; i++) {
+        CharReleasePal(0, 0);
+        EXPECT_EQ(e.palFree & 1, 0) << "palette 0 has another holder";
+    }
+    CharReleasePal(0, 0);
+    EXPECT_EQ(e.palFree, 0x1) << "its last holder gave it back";
+    EXPECT_EQ(CharReservePal(3, 0), 0);
+    EXPECT_EQ(CharReservePal(3, 0), 0) << "taken again, then shared again";
+    CharPalResetAll();
+    EXPECT_EQ(e.palFree, 0x1F);
+    EXPECT_EQ(CharReservePal(0, 0), 0);
+    CharReleasePal(0, 0);
+    EXPECT_EQ(e.palFree, 0x1F) << "the reset forgot the sharing";
+}
+
 TEST_F(CharPalTest, RandomTeamsDrawCharactersWithReservedPalettes)
 {
     GameRandomSeed(5);
