@@ -389,6 +389,9 @@ int MatchTeamsSetup(int side)
         PlayerPersistClearTeam(side - 1);
     else
         PlayerPersistClearAll();
+    // No round is won yet: a survival's first opponent takes its AI level
+    // from the rounds won when it is made, not from the last match's.
+    gv->round.wins[0] = gv->round.wins[1] = 0;
     for (int s = 1; s <= 2; s++) {
         TeamOrderFromKeys(s);
         if (!PlayersCreateSide(s))

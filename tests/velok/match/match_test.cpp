@@ -609,12 +609,13 @@ TEST_F(MatchTest, SurvivalDrawsTheOtherTeamAgainAfterEachRound)
 // In survival the computer gets harder with every round the human side wins:
 // the survival ramp counts that side's won rounds, whichever side it plays on.
 // With the ramp 0,-3 to 0,4 the first opponent plays at level 1 and every
-// later one at 8.
+// later one at 8; a new survival starts at the bottom again, whatever the
+// last one won.
 TEST_F(MatchTest, SurvivalOpponentsClimbTheRampWithTheRoundsWon)
 {
     const int ramp[4] = {0, -3, 0, 4};
     memcpy(gv->cfg.arcade.aiRamp[CFG_RAMP_SURVIVAL], ramp, sizeof ramp);
-    for (int human : {1, 2}) {
+    for (int human : {1, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "survival on side " << human);
         int computer = 3 - human;
         PalListFree();
