@@ -13,6 +13,10 @@
 // the remap table. It is never held while calling into the keyboard layer.
 static std::mutex lock;
 static IntQueue ring;
+// Beside each queued event, in step with the ring: the raw code that made it
+// (0 for an event pushed by hand), so that a reader can tell which key or
+// button it came from whatever the remap gave it.
+static IntQueue rawRing;
 static unsigned char stateMap[INPUT_CODE_COUNT];
 static int *remap;
 
@@ -92,6 +96,13 @@ static int Remapped(int raw)
     return remap ? remap[raw] : raw;
 }
 
+// The caller holds the lock.
+static void Queue(int event, int raw)
+{
+    IntQueuePush(&ring, event);
+    IntQueuePush(&rawRing, raw);
+}
+
 static void InputChange(int raw, int pressed, unsigned char bit)
 {
     LIB_ASSERT(raw > 0 && raw < INPUT_CODE_NONE);
@@ -103,7 +114,7 @@ static void InputChange(int raw, int pressed, unsigned char bit)
     stateMap[code] = now;
     // A key and a button on one code give one press and one release between them.
     if ((was == 0) != (now == 0) && DeviceInstalled())
-        IntQueuePush(&ring, code | (now ? 0 : INPUT_RELEASE));
+        Queue(code | (now ? 0 : INPUT_RELEASE), raw);
 }
 
 static void InputKeyListener(int code, int pressed)
@@ -122,6 +133,10 @@ int InputInit()
         std::lock_guard<std::mutex> hold(lock);
         if (!IntQueueIsValid(&ring) && !IntQueueCreate(&ring, INPUT_RING_SIZE))
             return 0;
+        if (!IntQueueIsValid(&rawRing) && !IntQueueCreate(&rawRing, INPUT_RING_SIZE)) {
+            IntQueueFree(&ring);
+            return 0;
+        }
     }
     if (!KbllListenerSet(InputKeyListener))
         return 0;
@@ -132,6 +147,7 @@ int InputInit()
     {
         std::lock_guard<std::mutex> hold(lock);
         IntQueueClear(&ring);
+        IntQueueClear(&rawRing);
     }
     InputStateRefresh();
     return 1;
@@ -152,6 +168,7 @@ void InputDeinit()
     MemFree(remap);
     remap = nullptr;
     IntQueueFree(&ring);
+    IntQueueFree(&rawRing);
 }
 
 void InputStateRefresh()
@@ -213,12 +230,19 @@ int InputEventPush(int code)
     std::lock_guard<std::mutex> hold(lock);
     if (!IntQueueIsValid(&ring))
         return 0;
-    IntQueuePush(&ring, code);
+    Queue(code, 0);
     return 1;
 }
 
 int InputEventRead()
 {
+    return InputEventReadRaw(nullptr);
+}
+
+int InputEventReadRaw(int *raw)
+{
+    if (raw)
+        *raw = 0;
     if (!DeviceInstalled())
         return 0;
     for (;;) {
@@ -227,8 +251,12 @@ int InputEventRead()
             // Without a ring (not initialised) nothing can arrive.
             if (!IntQueueIsValid(&ring))
                 return 0;
-            if (!IntQueueIsEmpty(&ring))
+            if (!IntQueueIsEmpty(&ring)) {
+                int from = IntQueuePop(&rawRing);
+                if (raw)
+                    *raw = from;
                 return IntQueuePop(&ring);
+            }
         }
         if (!JoyUpdate())
             std::this_thread::yield();
@@ -247,6 +275,7 @@ void InputEventFlush()
 {
     std::lock_guard<std::mutex> hold(lock);
     IntQueueClear(&ring);
+    IntQueueClear(&rawRing);
 }
 
 int InputCodeFromKey(int keyEvent)

@@ -49,6 +49,10 @@ void InputRemapFree();
 
 int InputEventPush(int code);
 int InputEventRead();
+// The same, with the raw code the event came from written to raw (when not
+// null): the keyboard key code or 256 + joystick input before the remap, 0
+// for an event pushed by hand.
+int InputEventReadRaw(int *raw);
 int InputEventPending();
 void InputEventFlush();
 

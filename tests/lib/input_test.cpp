@@ -125,6 +125,41 @@ TEST_F(InputTest, KeyAndButtonRemappedToOneCodeMerge)
     EXPECT_EQ(back[293], 293);
 }
 
+TEST_F(InputTest, EventsKeepTheRawCodeTheyCameFrom)
+{
+    int table[INPUT_REMAP_SIZE];
+    for (int i = 0; i < INPUT_REMAP_SIZE; i++)
+        table[i] = i;
+    table[28] = 51;   // Enter acts as ","
+    table[293] = 28;  // stick 2's button 0 as Enter
+    ASSERT_EQ(InputRemapSet(table), 1);
+    ASSERT_EQ(InputReinit(), 1);
+    KbllScancodeHook(KEY_ENTER);
+    Button(1, 0, 1);
+    Button(1, 0, 0);
+    InputEventPush(7);
+    struct { int event, raw; } want[] = {{51, 28}, {28, 293}, {28 | 0x1000, 293}, {7, 0}};
+    for (auto &w : want) {
+        int raw = -1;
+        EXPECT_EQ(InputEventReadRaw(&raw), w.event);
+        EXPECT_EQ(raw, w.raw) << w.event;
+    }
+
+    // A full ring drops the oldest raw code with its event.
+    for (int i = 1; i <= INPUT_RING_SIZE; i++)
+        InputEventPush(i);
+    KbllScancodeHook(KEY_ENTER | 0x80);
+    int raw = -1;
+    EXPECT_EQ(InputEventReadRaw(&raw), 2);
+    EXPECT_EQ(raw, 0);
+    for (int i = 3; i <= INPUT_RING_SIZE; i++)
+        InputEventRead();
+    EXPECT_EQ(InputEventReadRaw(&raw), 51 | 0x1000);
+    EXPECT_EQ(raw, 28);
+    InputEventFlush();
+    EXPECT_EQ(InputEventPending(), 0);
+}
+
 TEST_F(InputTest, RemapToNoInputStaysInsideTheStateMap)
 {
     int table[INPUT_REMAP_SIZE];

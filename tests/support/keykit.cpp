@@ -6,7 +6,11 @@
 #include "lib/input-lb.h"
 #include "lib/joy.h"
 #include "lib/kbll-lib.h"
+#include "velok/core/config.h"
+#include "velok/core/ctrlinit.h"
+#include "velok/core/gamevars.h"
 #include "velok/core/screen.h"
+#include "velok/player/keybuf.h"
 
 static const KbllDevice fakeKeyboard = {
     [] { return 0; }, [] {}, [](int) {}, [](int, int) {},
@@ -51,6 +55,69 @@ void KeyKitTap(int allegroKey)
     }
     KeyKitPress(allegroKey);
     KeyKitRelease(allegroKey);
+}
+
+static const JoyDevice fakePad = {
+    [](int) {
+        num_joysticks = 1;
+        return 0;
+    },
+    [] {},
+    [] { return 0; },
+};
+
+static void PadClear()
+{
+    for (int i = 0; i < MAX_JOYSTICKS; i++)
+        joy[i] = JOYSTICK_INFO{};
+    num_joysticks = 0;
+}
+
+KeyKitPad::KeyKitPad()
+{
+    PadClear();
+    JoyDeviceSet(&fakePad);
+    JoyInstall(1, 0);
+    joy[0].num_buttons = 8;
+}
+
+KeyKitPad::~KeyKitPad()
+{
+    JoyRemove();
+    JoyDeviceSet(nullptr);
+    PadClear();
+    // Removing the sticks took the input engine's listener with them.
+    InputReinit();
+}
+
+void KeyKitPad::Button(int j, int down)
+{
+    joy[0].button[j].b = down;
+}
+
+void KeyKitPad::KeyOrButton(int allegroKey, int down)
+{
+    if (!allegroKey)
+        Button(0, down);
+    else if (down)
+        KeyKitPress(allegroKey);
+    else
+        KeyKitRelease(allegroKey);
+}
+
+void KeyKitStartOnSAOnEnter()
+{
+    CfgInput &in = gv->cfg.input;
+    for (int p = 0; p < 2; p++) {
+        InitKeysConfigDefault(p);
+        for (int &pad : in.joyKeys[p].key)
+            pad = SYSKEYS_PAD_NONE;
+    }
+    in.keys[0].key[KEYBUF_START] = 31;  // S
+    in.keys[0].key[KEYBUF_A] = 28;      // Enter
+    in.useJoystick[0] = 1;
+    in.joyKeys[0].key[KEYBUF_START] = KEYKIT_PAD_BUTTON0;
+    InitKeysRemap();
 }
 
 static const GfxDevice anyMode = {[](int, int, int) { return 0; }};

@@ -95,9 +95,14 @@ void InitSwitchIn()
     KbllResync();
 }
 
+static int AltDown()
+{
+    return KbllKeyDown(SCREEN_KEY_LEFT_ALT) || KbllKeyDown(SCREEN_KEY_RIGHT_ALT);
+}
+
 int ScreenFullscreenToggle(int *keyCode)
 {
-    if (!KbllKeyDown(SCREEN_KEY_LEFT_ALT) && !KbllKeyDown(SCREEN_KEY_RIGHT_ALT))
+    if (!AltDown())
         return 0;
     if (*keyCode == SCREEN_KEY_ENTER) {
         if (InitGfxModeSet(gfx.width, gfx.height, gfx.depth, ScreenDriverIsFullscreen(gfx.driver))) {
@@ -110,13 +115,24 @@ int ScreenFullscreenToggle(int *keyCode)
     return 1;
 }
 
-int ScreenFullscreenToggleEvent(int *inputEvent)
+int ScreenKeyEventRead()
 {
-    int code = *inputEvent;
-    if (code <= 0 || code >= INPUT_JOY_BASE)
+    if (!KbllEventPending())
         return 0;
-    int alt = ScreenFullscreenToggle(&code);
-    if (code == 0)
-        *inputEvent = 0;
-    return alt;
+    int key = KbllEventRead();
+    ScreenFullscreenToggle(&key);
+    return key;
+}
+
+int ScreenInputEventRead()
+{
+    if (!InputEventPending())
+        return 0;
+    int raw;
+    int ev = InputEventReadRaw(&raw);
+    // The toggle runs on the key event of the same press; the input event
+    // may be read before it or after it, so it is told apart by its key.
+    if (raw == SCREEN_KEY_ENTER && !(ev & INPUT_RELEASE) && AltDown())
+        return 0;
+    return ev;
 }

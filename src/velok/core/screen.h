@@ -30,12 +30,17 @@ void InitSwitchCallbacksRemove();
 void InitSwitchOut();
 void InitSwitchIn();
 
-// The Alt+Enter handler of every screen's key handling: 0 unless an Alt key
-// is down. Enter switches between windowed and full screen; the key code is
-// set to 0 when the switch succeeded.
+// The Alt+Enter handler of every screen's key handling, on a key code of the
+// keyboard layer: 0 unless an Alt key is down. Enter switches between
+// windowed and full screen; the key code is set to 0 when the switch
+// succeeded.
 int ScreenFullscreenToggle(int *keyCode);
-// The same on an event of the input layer, where the screens read their
-// buttons: a keyboard press goes through the toggle, and the event becomes 0
-// when the toggle took its key, so that it reaches the screen as nothing
-// else. Releases and pad inputs pass untouched.
-int ScreenFullscreenToggleEvent(int *inputEvent);
+// Where every screen reads its keys and buttons, so that Alt+Enter is the
+// same press on each. Neither waits: 0 when nothing is queued.
+// The keyboard layer's next key event with the toggle applied: 0 when the
+// toggle took it.
+int ScreenKeyEventRead();
+// The input layer's next event. The press of the Enter key while an Alt key
+// is down is the toggle's, not a button: it is dropped (0) whatever code the
+// key configuration turned it into. Releases and pad inputs pass.
+int ScreenInputEventRead();

@@ -243,7 +243,7 @@ int GameLoopSystemKeys()
     JoyUpdate();
     KbllPoll();
     // Pending checks only: an empty ring must never hold the frame up.
-    int key = KbllEventPending() ? KbllEventRead() : 0;
+    int key = ScreenKeyEventRead();
     bool padPress = false;
     if (JoyEventPending())
         padPress = !(JoyEventRead() & JOY_EVENT_OFF);
@@ -251,12 +251,10 @@ int GameLoopSystemKeys()
 
     if (gv->sysKeyQueue) {
         IntQueueClear(gv->sysKeyQueue);
-        // Alt+Enter is read where the players' buttons are, in the frame its
-        // Enter comes: the Enter it takes is nobody's start. An event the
-        // training menu takes goes no further either.
+        // The Enter of Alt+Enter is nobody's button. An event the training
+        // menu takes goes no further either.
         while (InputEventPending()) {
-            int ev = InputEventRead();
-            ScreenFullscreenToggleEvent(&ev);
+            int ev = ScreenInputEventRead();
             if (ev && !MenuTrainingInput(ev))
                 IntQueuePush(gv->sysKeyQueue, ev);
         }

@@ -601,14 +601,15 @@ void CharSelInputRead(int input[2], int *escape, int demo)
     *escape = 0;
     JoyUpdate();
     // Keys and pads reach the screen through the input events; their own
-    // rings are emptied so that nothing stale waits in them for another screen.
+    // rings are emptied so that nothing stale waits in them for another
+    // screen, the keys through Alt+Enter.
     while (KbllEventPending())
-        KbllEventRead();
+        ScreenKeyEventRead();
     while (JoyEventPending())
         JoyEventRead();
     while (InputEventPending()) {
-        int ev = InputEventRead();
-        if (ev & INPUT_RELEASE)
+        int ev = ScreenInputEventRead();
+        if (ev == 0 || (ev & INPUT_RELEASE))
             continue;
         int code = ev & ~INPUT_RELEASE;
         if (demo) {
@@ -617,9 +618,6 @@ void CharSelInputRead(int input[2], int *escape, int demo)
         }
         // Pads reach the screen through the key remap, as their keys' codes.
         if (code < 1 || code >= INPUT_JOY_BASE)
-            continue;
-        ScreenFullscreenToggleEvent(&code);
-        if (code == 0)
             continue;
         if (code == KEY_ESCAPE) {
             *escape = 1;

@@ -106,12 +106,11 @@ static void Answer()
 {
     // Pending checks only: an empty ring must never hold the frame up.
     JoyUpdate();
-    int key = KbllEventPending() ? KbllEventRead() : 0;
+    int key = ScreenKeyEventRead();
     if (JoyEventPending())
         JoyEventRead();
-    // Alt+Enter is read where the buttons are: the Enter it takes confirms nothing.
-    int ev = InputEventPending() ? InputEventRead() : 0;
-    ScreenFullscreenToggleEvent(&ev);
+    // The Enter of Alt+Enter confirms nothing.
+    int ev = ScreenInputEventRead();
     if (cs.confirmed)
         return;
     if (ev && !(ev & INPUT_RELEASE)) {

@@ -95,11 +95,10 @@ void MenuInputRead(MenuInput *in)
     in->player = -1;
     // Pending checks only: an empty ring must never hold a frame up.
     JoyUpdate();
-    in->key = KbllEventPending() ? KbllEventRead() : 0;
+    in->key = ScreenKeyEventRead();
     in->pad = JoyEventPending() ? JoyEventRead() : 0;
-    // Alt+Enter is read where the buttons are: the Enter it takes is nobody's start.
-    in->event = InputEventPending() ? InputEventRead() : 0;
-    ScreenFullscreenToggleEvent(&in->event);
+    // The Enter of Alt+Enter is nobody's button.
+    in->event = ScreenInputEventRead();
     if (in->event && !(in->event & INPUT_RELEASE))
         in->bits = KeyConfigFind(gv->playKeys, 2, in->event, &in->player);
     if (!in->bits)

@@ -463,6 +463,40 @@ TEST_F(Keys, AltEnterSwitchesTheScreenAndIsNoStartPress)
     EXPECT_EQ(gv->training.open, 0) << "Enter alone is player 1's start";
 }
 
+TEST_F(Keys, AltEnterIsTheEnterKeyWhateverTheRemapMakesOfIt)
+{
+    KeyKitModesAccepted modes;
+    KeyKitPad pad;
+    disp.noFrameWait = 1;
+    gv->cfg.video.driver = GFX_DRV_DIRECTX_WIN;
+    InitKeysDefault();
+    P(1)->keyConfig = &gv->playKeys[0];
+    KeyKitStartOnSAOnEnter();
+    struct Case {
+        const char *name;
+        int key;  // 0: the pad's start
+        int switches, button;
+    } cases[] = {
+        {"Alt+Enter switches, and its a reaches nobody", KEY_ENTER, 1, KEYBUF_A},
+        {"Alt+S is player 1's start", KEY_S, 0, KEYBUF_START},
+        {"so is the pad's start with Alt held", 0, 0, KEYBUF_START},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int driver = gfx.driver;
+        KeyKitPress(KEY_ALT);
+        pad.KeyOrButton(c.key, 1);
+        Frame();
+        Frame();
+        EXPECT_EQ(gfx.driver != driver, c.switches == 1);
+        EXPECT_EQ(P(1)->keyBuf.held[c.button], c.switches ? 0 : 1);
+        pad.KeyOrButton(c.key, 0);
+        KeyKitRelease(KEY_ALT);
+        Frame();
+        Frame();
+    }
+}
+
 TEST_F(Keys, F12WhilePausedSavesTheFrameWithoutTheBox)
 {
     disp.gameBuf = VbufSprCreateDepth(320, 240, 16);

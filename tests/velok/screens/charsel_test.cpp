@@ -323,7 +323,9 @@ TEST_F(CharSelTest, AltEnterSwitchesTheScreenAndConfirmsNothing)
     KeyKitModesAccepted modes;
     CharSelBegin(&cs, CHARSEL_TEAM_VERSUS, 0);
     KbllScancodeHook(KEY_ALT);
-    Tick({{0, START}});
+    KbllScancodeHook(KEY_ENTER);  // player 1's start
+    Tick();
+    KbllScancodeHook(KEY_ENTER | 0x80);
     EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_ACCEL) << "switched to full screen";
     EXPECT_EQ(cs.stepAt[0], 0) << "the team menu is still open";
     KbllScancodeHook(KEY_ALT | 0x80);

@@ -147,6 +147,37 @@ TEST_F(Continue, AltEnterSwitchesTheScreenAndAnswersNothing)
     ContinueScreenLeave();
 }
 
+TEST_F(Continue, AltEnterIsTheEnterKeyWhateverTheRemapMakesOfIt)
+{
+    KeyKitModesAccepted modes;
+    KeyKitPad pad;
+    KeyKitStartOnSAOnEnter();
+    struct Case {
+        const char *name;
+        int key;  // 0: the pad's start
+        int switches;
+    } cases[] = {
+        {"Alt+Enter switches, and its a confirms nothing", KEY_ENTER, 1},
+        {"Alt+S is player 1's start, which confirms", KEY_S, 0},
+        {"so is the pad's start with Alt held", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int driver = gfx.driver;
+        ContinueScreenEnter();
+        KeyKitPress(KEY_ALT);
+        pad.KeyOrButton(c.key, 1);
+        int frames = 0;
+        while (frames < 20 && ContinueScreenFrame())
+            frames++;
+        EXPECT_EQ(gfx.driver != driver, c.switches == 1);
+        EXPECT_EQ(frames < 20, c.switches == 0) << "confirmed";
+        pad.KeyOrButton(c.key, 0);
+        KeyKitRelease(KEY_ALT);
+        ContinueScreenLeave();
+    }
+}
+
 TEST_F(Continue, OnlyTheHumanSidesControlsCount)
 {
     struct Case {

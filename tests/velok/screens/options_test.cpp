@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/gfx.h"
 #include "lib/txtparse.h"
+#include "support/keykit.h"
 #include "support/menukit.h"
 #include "velok/core/common.h"
 #include "velok/core/config.h"
@@ -212,6 +214,26 @@ TEST_F(Options, KeyConfigAssignsDisablesAndCancels)
     Play(MenuScript().Tap(KEY_ESC));
     EXPECT_EQ(MenuKeyConfigFrame(), 0);
     EXPECT_EQ(MenuKeyConfigLeave(), OPT_IN_PER_PLAYER + OPT_IN_KEYS);
+}
+
+TEST_F(Options, KeyConfigLeavesAltEnterToTheScreenSwitch)
+{
+    KeyKitModesAccepted modes;
+    KeyConfig &p1 = gv->cfg.input.keys[0];
+    int left = p1.key[4];
+    MenuKeyConfigEnter(KEYCONFIG_PAGE_KEYS, 0);
+    // "Config all" (F1): Alt is a key like any other and goes to Up; the
+    // Enter pressed with it switches the screen and leaves Down waiting for W.
+    MenuScript s = MenuScript().Tap(KEY_F1).Hold(KEY_ALT).Tap(KEY_ENTER).Let(KEY_ALT).Tap(KEY_W);
+    Play(s);
+    while (Frames() < (int)s.frames.size())
+        ASSERT_EQ(MenuKeyConfigFrame(), 1);
+    EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_ACCEL) << "switched to full screen";
+    // Slots: Jump, Right, Crouch, Left.
+    EXPECT_EQ(p1.key[1], 56);
+    EXPECT_EQ(p1.key[3], 17);
+    EXPECT_EQ(p1.key[4], left);
+    EXPECT_EQ(MenuKeyConfigWaiting(), 1);
 }
 
 TEST_F(Options, PadPageTakesPadInputsAndShowsThem)
