@@ -6,7 +6,8 @@ set -euo pipefail
 VELOK_ROOT="$(cd "$(dirname "$0")" && pwd)"
 . "$VELOK_ROOT/tools/sh/common.sh"
 velok_install
-velok_build "$VELOK_ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOK_BENCH=ON
+# Only the benchmark program and the test kit it links, not the test programs.
+velok_build "$VELOK_ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOK_BENCH=ON -- velok_bench
 stamp="$(date +%Y%m%d-%H%M%S)"
 out="$VELOK_ROOT/build-bench/bench-$stamp"
 "$VELOK_ROOT/build-bench/bench/velok_bench" --benchmark_color=false --benchmark_out="$out.json" \

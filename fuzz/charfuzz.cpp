@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzzkit.h"
+#include "kit/zipkit.h"
 #include "lib/snd-lib.h"
-#include "support/zipkit.h"
 
 int CharFuzzOne(const uint8_t *data, size_t size, bool zip)
 {

@@ -9,22 +9,22 @@
 
 #include "charfuzz.h"
 #include "fuzzkit.h"
+#include "kit/fontkit.h"
+#include "kit/sndkit.h"
 #include "kit/sprkit.h"
+#include "kit/zipkit.h"
 #include "stagefuzz.h"
 #include "support/aikit.h"
 #include "support/charkit.h"
 #include "support/deftext.h"
 #include "support/fieldkit.h"
 #include "support/fightkit.h"
-#include "support/fontkit.h"
 #include "support/gamekit.h"
 #include "support/motifkit.h"
 #include "support/movekit.h"
-#include "support/sndkit.h"
 #include "support/stagekit.h"
 #include "support/testkit.h"
 #include "support/tkmodkit.h"
-#include "support/zipkit.h"
 
 namespace fs = std::filesystem;
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/fontkit.h"
 #include "lib/libbase.h"
 #include "lib/pal.h"
 #include "lib/spr-lib.h"
 #include "lib/vbuf.h"
 #include "lib/vfile.h"
 #include "support/deftext.h"
-#include "support/fontkit.h"
 #include "support/pixkit.h"
 #include "support/testkit.h"
 

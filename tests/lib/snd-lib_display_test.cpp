@@ -4,9 +4,9 @@
 #include <allegro.h>
 #include <string>
 
+#include "kit/sndkit.h"
 #include "lib/libbase.h"
 #include "lib/snd-lib.h"
-#include "support/sndkit.h"
 #include "support/testkit.h"
 
 enum { LONG_FRAMES = 400000 };  // 50 seconds at 8000 Hz: never ends within a test

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/sndkit.h"
 #include "lib/array.h"
 #include "lib/libbase.h"
 #include "lib/snd-lib.h"
 #include "lib/vfile.h"
 #include "support/deftext.h"
-#include "support/sndkit.h"
 #include "support/testkit.h"
 
 class SndTest : public TempDirTest {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/zipkit.h"
 #include "lib/libbase.h"
 #include "lib/txtparse.h"
 #include "support/deftext.h"
 #include "support/testkit.h"
-#include "support/zipkit.h"
 
 namespace {
 

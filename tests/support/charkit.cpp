@@ -5,9 +5,9 @@
 
 #include "kit/enginekit.h"
 #include "kit/sprkit.h"
+#include "kit/zipkit.h"
 #include "support/deftext.h"
 #include "support/testkit.h"
-#include "support/zipkit.h"
 
 std::string CharKitDefText(const std::string &name, const std::string &filesExtra)
 {

@@ -1,7 +1,7 @@
 // Test kit: a game's data tree on disk (the configuration file and the two system fonts) for start-up.
 #include "support/gamekit.h"
 
-#include "support/fontkit.h"
+#include "kit/fontkit.h"
 #include "support/testkit.h"
 
 std::string GameCfgText()

@@ -1,10 +1,10 @@
 // Test kit: a motif (system file with its sprites, sounds, font and fight screen), select files and the small characters they list, written in code.
 #include "support/motifkit.h"
 
-#include "support/sndkit.h"
+#include "kit/sndkit.h"
+#include "kit/zipkit.h"
 #include "support/stagekit.h"
 #include "support/testkit.h"
-#include "support/zipkit.h"
 #include "velok/core/gamevars.h"
 
 void MotifKitSettingsSet()

@@ -272,6 +272,10 @@ static std::string SimulLifebars()
            Bar(4, HUD_P2_LIFE_X, HUD_LIFE_Y + 24, -HUD_LIFE_W, 20, false) + "\n";
 }
 
+// The right side faces left: its faces (and the KO marks, mirrored with
+// them) reach leftward from their point, so that point lies in the frame at
+// the frame's width less one less the left side's offset, and the two sides
+// mirror each other.
 static std::string FaceGroup(const char *name, int players, bool turns)
 {
     std::string t = std::string("[") + name + "]\n";
@@ -282,7 +286,7 @@ static std::string FaceGroup(const char *name, int players, bool turns)
         snprintf(buf, sizeof buf,
                  "p%d.pos = %d,%d\np%d.bg.spr = 50,0\np%d.bg.offset = %d,0\np%d.bg.layerno = 2\n"
                  "p%d.face.spr = 9000,0\np%d.face.offset = %d,2\np%d.face.layerno = 2\np%d.facing = %d\n",
-                 p, right ? 316 : 4, 4 + row * 30, p, p, right ? -28 : 0, p, p, p, right ? -2 : 2, p, p,
+                 p, right ? 316 : 4, 4 + row * 30, p, p, right ? -28 : 0, p, p, p, right ? -3 : 2, p, p,
                  right ? -1 : 1);
         t += buf;
         if (turns) {
@@ -292,8 +296,8 @@ static std::string FaceGroup(const char *name, int players, bool turns)
                      "p%d.teammate.face.spr = 9000,0\np%d.teammate.face.scale = .5,.5\n"
                      "p%d.teammate.face.offset = %d,1\np%d.teammate.face.layerno = 2\n"
                      "p%d.teammate.ko.spr = 50,2\np%d.teammate.ko.offset = %d,1\np%d.teammate.ko.layerno = 2\n",
-                     p, right ? 302 : 4, p, right ? -16 : 16, p, p, p, p, p, right ? 13 : 1, p, p, p,
-                     right ? 13 : 1, p);
+                     p, right ? 302 : 4, p, right ? -16 : 16, p, p, p, p, p, right ? 12 : 1, p, p, p,
+                     right ? 12 : 1, p);
             t += buf;
         }
     }

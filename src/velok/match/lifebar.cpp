@@ -193,18 +193,22 @@ static SprSet *PlayerSprites(const Player *pl)
 }
 
 // The waiting teammates after the current group at the teammate places, then
-// the beaten ones with the KO mark.
+// the beaten ones with the KO mark. The mark is mirrored with the face it
+// marks, so that on a side facing left it covers the face it was placed on
+// as it does on the other side; the place's bg is drawn as given, like the
+// main face's.
 static void TeammatesDraw(const FightFace *f, int side, int pass)
 {
     const TeamInfo &team = gv->teams[side - 1];
+    bool mirrored = f->facing == -1;
     int place = 0;
     auto mate = [&](int entry) {
         long long x = f->teamPosX + (long long)place * f->teamSpacingX;
         long long y = f->teamPosY + (long long)place * f->teamSpacingY;
         ElemShow(&f->teamBg, gv->fightSpr, x, y, pass);
-        ElemShow(&f->teamFace, gv->teamSpr[side - 1][entry], x, y, pass, nullptr, f->facing == -1);
+        ElemShow(&f->teamFace, gv->teamSpr[side - 1][entry], x, y, pass, nullptr, mirrored);
         if (entry < team.current)
-            ElemShow(&f->teamKo, gv->fightSpr, x, y, pass);
+            ElemShow(&f->teamKo, gv->fightSpr, x, y, pass, nullptr, mirrored);
         place++;
     };
     for (int e = team.current + 1; e < team.entryCount && e < TEAM_ENTRY_MAX; e++)

@@ -155,7 +155,7 @@ TEST_F(QuickVs, FourNamesMakeTwoPairsFromTheirEntries)
     StrCopy(opt.playerName[3], CMDLINE_NAME_LEN, "alpha");
     opt.color[2] = 7;
     opt.color[3] = 30;  // out of range: the default
-    StrCopy(opt.stage, CMDLINE_NAME_LEN, "temple");
+    StrCopy(opt.stage, CMDLINE_NAME_LEN, "ridge");
     opt.rounds = 3;
     opt.roundsGiven = 1;
     MainQuickVsSetup(opt);
@@ -186,7 +186,7 @@ TEST_F(QuickVs, FourNamesMakeTwoPairsFromTheirEntries)
         EXPECT_EQ(m.palNo, w.pal) << w.slot;
         EXPECT_EQ(m.keySet, w.side);
     }
-    EXPECT_STREQ(gv->stageFile, "stages/temple.def");
+    EXPECT_STREQ(gv->stageFile, "stages/ridge.def");
     EXPECT_EQ(gv->cmdRounds, 3);
 }
 

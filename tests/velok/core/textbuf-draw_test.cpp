@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/fontkit.h"
 #include "lib/font.h"
 #include "lib/libbase.h"
 #include "lib/pal.h"
 #include "lib/textbuf.h"
 #include "lib/vbuf.h"
-#include "support/fontkit.h"
 #include "support/pixkit.h"
 #include "support/testkit.h"
 #include "velok/core/common.h"

@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "kit/fontkit.h"
 #include "kit/sprkit.h"
 #include "lib/anim-lib.h"
 #include "lib/disp.h"
 #include "lib/font.h"
 #include "lib/textbuf.h"
-#include "support/fontkit.h"
 #include "support/pixkit.h"
 #include "support/roundkit.h"
 #include "velok/match/gameloop.h"

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/fontkit.h"
 #include "kit/sprkit.h"
 #include "lib/disp.h"
 #include "lib/input-lb.h"
@@ -14,7 +15,6 @@
 #include "lib/font.h"
 #include "support/bgmkit.h"
 #include "support/fieldkit.h"
-#include "support/fontkit.h"
 #include "support/pixkit.h"
 #include "support/testkit.h"
 #include "lib/anim-lib.h"

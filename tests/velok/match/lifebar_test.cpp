@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/sprkit.h"
@@ -24,6 +25,7 @@
 #include "velok/core/common.h"
 #include "velok/match/fight.h"
 #include "velok/match/gameloop.h"
+#include "velok/match/match.h"
 #include "velok/match/round.h"
 #include "velok/player/p-update.h"
 
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        MatchTeamSpritesFree();
         FightDataFree();
         FontFree(gv->sysFont[0]);
         gv->sysFont[0] = nullptr;
@@ -258,6 +261,63 @@ TEST_F(Bars, FacesUseThePlayersSpritesAndTurnsShowTheTeammates)
     P(1)->palInUse = own[0];
     P(2)->palInUse = own[1];
     SprSetFree(spr);
+}
+
+TEST_F(Bars, TheKoMarkCoversTheBeatenMembersFaceOnBothSides)
+{
+    // Face and mark alike (4x4, axis top left, same offset); the mark in
+    // pass 1 so that it is seen apart from the faces.
+    std::vector<std::string> &turns = kit.Group("Turns Face");
+    turns = {"p1.teammate.pos = 20,150", "p1.teammate.spacing = 20,0", "p2.teammate.pos = 299,150",
+             "p2.teammate.spacing = -20,0"};
+    for (int side = 1; side <= 2; side++)
+        for (const char *line : {"teammate.face.spr = 9000,0", "teammate.face.offset = 2,1",
+                                 "teammate.ko.spr = 4,0", "teammate.ko.offset = 2,1", "teammate.ko.layerno = 1"})
+            turns.push_back("p" + std::to_string(side) + "." + line);
+    Load();
+    // The beaten first member's face in red, the waiting third one's in blue.
+    auto faceSet = [this](int red, int blue) {
+        PcxSpec face;
+        face.width = face.height = FK_ICON_W;
+        face.pixels.assign(FK_ICON_W * FK_ICON_W, 1);
+        face.palette.assign(256 * 3, 0);
+        face.palette[3] = (unsigned char)red;
+        face.palette[5] = (unsigned char)blue;
+        SffEntry e;
+        e.group = 9000;
+        e.pcx = PcxBytes(face);
+        WriteFileText("face.sff", SffBytes({e}));
+        return SprLoad("face.sff");
+    };
+    for (auto &side : gv->teamSpr) {
+        side[0] = faceSet(248, 0);
+        side[2] = faceSet(0, 248);
+        ASSERT_TRUE(side[0] && side[2]);
+    }
+    auto where = [this](auto is) {
+        std::vector<std::pair<int, int>> at;
+        for (int y = 0; y < PIX_H; y++)
+            for (int x = 0; x < PIX_W; x++)
+                if (is(Pixel(x, y)))
+                    at.push_back({x, y});
+        return at;
+    };
+    for (int side = 1; side <= 2; side++) {
+        gv->teams[side - 1].entryCount = 3;
+        gv->teams[side - 1].current = 1;
+        gv->teams[2 - side].entryCount = 1;
+        Clear();
+        LifebarDraw(0);
+        auto beaten = where([](uint16_t c) { return c == FK_RED; });
+        auto waiting = where([](uint16_t c) { return c == FK_BLUE; });
+        ASSERT_EQ(beaten.size(), (size_t)(FK_ICON_W * FK_ICON_W)) << side;
+        ASSERT_EQ(waiting.size(), (size_t)(FK_ICON_W * FK_ICON_W)) << side;
+        Clear();
+        LifebarDraw(1);
+        EXPECT_EQ(where([](uint16_t c) { return c != 0; }), beaten) << "side " << side;
+        if (HasFailure())
+            PixSavePcx(canvas, "lifebar-teammate-ko");
+    }
 }
 
 TEST_F(Bars, TextsShowTheirValues)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit/sndkit.h"
 #include "kit/sprkit.h"
 #include "lib/anim-lib.h"
 #include "lib/array.h"
@@ -17,7 +18,6 @@
 #include "support/deftext.h"
 #include "support/recordkit.h"
 #include "lib/snd-lib.h"
-#include "support/sndkit.h"
 #include "support/testkit.h"
 #include "velok/core/common.h"
 #include "velok/core/gamevars.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/fontkit.h"
 #include "kit/sprkit.h"
 #include "lib/anim-lib.h"
 #include "lib/array.h"
@@ -21,7 +22,6 @@
 #include "lib/vbuf.h"
 #include "lib/font.h"
 #include "support/charkit.h"
-#include "support/fontkit.h"
 #include "support/pixkit.h"
 #include "support/testkit.h"
 #include "velok/player/chardef.h"

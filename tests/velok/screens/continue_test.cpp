@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/fontkit.h"
 #include "kit/sprkit.h"
 #include "lib/anim-lib.h"
 #include "lib/disp.h"
 #include "lib/font.h"
 #include "lib/input-lb.h"
 #include "lib/pal.h"
-#include "support/fontkit.h"
 #include "support/keykit.h"
 #include "support/pixkit.h"
 #include "support/roundkit.h"

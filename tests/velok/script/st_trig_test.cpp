@@ -330,7 +330,7 @@ TEST_F(Trig, CommandsAndNames)
         int cmp;
         const char *str;
     } names[] = {
-        {"name = \"Kung Fu Man\"", 90, TRIG_CMP_EQ, "Kung Fu Man"},
+        {"name = \"Brask\"", 90, TRIG_CMP_EQ, "Brask"},
         {"p1name != \"x\"", 90, TRIG_CMP_NE, "x"},
         {"p2name = \"\"", 91, TRIG_CMP_EQ, ""},
         {"p3name = \"a\"", 92, TRIG_CMP_EQ, "a"},
@@ -344,8 +344,8 @@ TEST_F(Trig, CommandsAndNames)
         EXPECT_EQ(n->cmpOp, c.cmp);
         EXPECT_STREQ(n->str, c.str);
     }
-    EXPECT_EQ(Node("name = Kung"), nullptr);
-    EXPECT_EQ(Node("name = \"Kung"), nullptr);
+    EXPECT_EQ(Node("name = Brask"), nullptr);
+    EXPECT_EQ(Node("name = \"Brask"), nullptr);
 
     // A deep copy owns its own string and redirect.
     n = Node("playerid(3 + 4), p2name = \"Zed\"");

@@ -1,3 +1,0 @@
-// Test kit: the zip-archive writer, shared with the data tools.
-#pragma once
-#include "kit/zipkit.h"
