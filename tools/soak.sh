@@ -154,8 +154,12 @@ run_game() {
   cp -r "$tree/game" "$dir/game"
   # Without sound: on a machine with a sound card the soak would be heard, and
   # Allegro unloads its ALSA module before the leak check, whose memory then
-  # reads as leaked from an unknown place at every exit.
-  (cd "$dir/game" && exec "$tree/velokw" -stresstest 1000 -log "$dir/results.txt" -nojoy -nosound) \
+  # reads as leaked from an unknown place at every exit. A core file, where the
+  # system writes one into the working directory, tells where a run that
+  # stopped on a signal without a word was.
+  (cd "$dir/game" || exit 1
+   ulimit -c unlimited 2>/dev/null || true
+   exec "$tree/velokw" -stresstest 1000 -log "$dir/results.txt" -nojoy -nosound) \
     >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
   game=$!
   started=$SECONDS
@@ -223,6 +227,7 @@ run_game() {
       end="exit $code"
     fi
     [ -n "$box" ] && end="$end, fatal box"
+    ls "$dir/game"/core* >/dev/null 2>&1 && end="$end, core"
   fi
   local error=0
   [ "$end" != "interrupted" ] && { [ $code -ne 0 ] || [ -n "$box" ]; } && error=1
