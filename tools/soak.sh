@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Random-input soak: plays the sample game in stress mode under a virtual X
 # screen of its own, pressing random keys of both players, Enter and now and
-# then Escape, about 20 a second, through every screen, and starts the game
-# again whenever it exits, until the time given is up. Each run is recorded in
-# the tree's soak/<date-time>/ folder and a summary is printed at the end; the
-# exit code is 1 when a run ended on an error or a sanitizer report.
+# then Escape (often while no match begins or ends), about 20 a second,
+# through every screen, and starts the game again whenever it exits, until the
+# time given is up. Each run is recorded in the tree's soak/<date-time>/
+# folder and a summary is printed at the end; the exit code is 1 when a run
+# ended on an error or a sanitizer report.
 # Kept out of ./test.sh and CI: it is long and its input is random.
 #
 #   tools/soak.sh [release|san] [duration]
@@ -24,14 +25,18 @@ set -euo pipefail
 VELOK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$VELOK_ROOT/tools/sh/common.sh"
 
-STEP_SLEEP=0.04   # seconds between presses: with xdotool's own time, about 20 a second
-BATCH=60          # presses per xdotool call, about 3 s: memory is read between calls
-HOLD_MAX=4        # a key is held 1 to HOLD_MAX presses' time
-ENTER_IN=10       # one press in ENTER_IN is Enter
-ESCAPE_IN=2000    # one press in ESCAPE_IN is Escape, about every two minutes: more often
-                  # would seldom let an arcade run last through a long series of continues
-STALL=600         # seconds without a new line in the results log: the run is stuck
-QUIT_WAIT=60      # seconds of Escape taps at the end before the game counts as stuck
+STEP_SLEEP=0.04      # seconds between presses: with xdotool's own time, about 20 a second
+BATCH=60             # presses per xdotool call, about 3 s: memory is read between calls
+HOLD_MAX=4           # a key is held 1 to HOLD_MAX presses' time
+ENTER_IN=10          # one press in ENTER_IN is Enter
+ESCAPE_IN=2000       # one press in ESCAPE_IN is Escape, about every two minutes: more often
+                     # would seldom let an arcade run last through a long series of continues
+QUIET=60             # seconds without a new line in the results log (no match begun or
+ESCAPE_QUIET_IN=40   # ended), after which one press in ESCAPE_QUIET_IN is Escape until a
+                     # match: the options screen and the key configuration hold random keys
+                     # for many minutes
+STALL=600            # seconds without a new line in the results log: the run is stuck
+QUIT_WAIT=60         # seconds of Escape taps at the end before the game counts as stuck
 
 usage() {
   echo "usage: tools/soak.sh [release|san] [duration: 90s, 10m or 1h; a bare number is minutes]" >&2
@@ -90,7 +95,7 @@ keys_batch() {
     done
     # A key still held is drawn again, a few times at most.
     for ((j = 0; j < 5; j++)); do
-      if ((RANDOM % ESCAPE_IN == 0)); then
+      if ((RANDOM % escapeIn == 0)); then
         k=Escape
       elif ((RANDOM % ENTER_IN == 0)); then
         k=Return
@@ -193,6 +198,8 @@ run_game() {
     fi
     rss_sample
     screen_shot
+    escapeIn=$ESCAPE_IN
+    [ $((SECONDS - changed)) -ge $QUIET ] && escapeIn=$ESCAPE_QUIET_IN
     if ! keys_batch; then
       window=""
       sleep 0.5
