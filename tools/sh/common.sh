@@ -35,6 +35,14 @@ velok_compile() {
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
+# velok_sanitizer_options: how a sanitized program reports, for the tests and
+# the soak: leaks at exit too, but none inside the system libraries.
+velok_sanitizer_options() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$VELOK_ROOT/tests/lsan.supp:print_suppressions=0"
+}
+
 # velok_build DIR [cmake options...] [-- targets...]: configures the tree and
 # builds the targets named, or the whole tree, tests included, a job a core.
 velok_build() {

@@ -1,0 +1,348 @@
+#!/usr/bin/env bash
+# Random-input soak: plays the sample game in stress mode under a virtual X
+# screen of its own, pressing random keys of both players, Enter and now and
+# then Escape (often while no match begins or ends), about 20 a second,
+# through every screen, and starts the game again whenever it exits, until the
+# time given is up. Each run is recorded in the tree's soak/<date-time>/
+# folder and a summary is printed at the end; the exit code is 1 when a run
+# ended on an error or a sanitizer report.
+# Kept out of ./test.sh and CI: it is long and its input is random.
+#
+#   tools/soak.sh [release|san] [duration]
+#
+# release plays build/ (RelWithDebInfo), san plays build-san/ (Debug with
+# AddressSanitizer and UndefinedBehaviorSanitizer), each with its game/ data
+# tree; only the game and the data are built. The duration is 90s, 10m or 1h
+# (a bare number is minutes; default 60m).
+#
+# Every run starts from a fresh copy of the data tree: random keys reach the
+# options screen and the key configuration, which save into data/velok.cfg,
+# and a run should not inherit whatever the last one made of the settings.
+# A run that ends cleanly keeps only its records; one that ends on an error
+# keeps its copy of the tree too, with the settings it ran with, and the last
+# picture of its window (screen.xwd; "convert xwd:screen.xwd screen.png").
+set -euo pipefail
+VELOK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$VELOK_ROOT/tools/sh/common.sh"
+
+STEP_SLEEP=0.04      # seconds between presses: with xdotool's own time, about 20 a second
+BATCH=60             # presses per xdotool call, about 3 s: memory is read between calls
+HOLD_MAX=4           # a key is held 1 to HOLD_MAX presses' time
+ENTER_IN=10          # one press in ENTER_IN is Enter
+ESCAPE_IN=2000       # one press in ESCAPE_IN is Escape, about every two minutes: more often
+                     # would seldom let an arcade run last through a long series of continues
+QUIET=60             # seconds without a new line in the results log (no match begun or
+ESCAPE_QUIET_IN=40   # ended), after which one press in ESCAPE_QUIET_IN is Escape until a
+                     # match: the options screen and the key configuration hold random keys
+                     # for many minutes
+STALL=600            # seconds without a new line in the results log: the run is stuck
+QUIT_WAIT=60         # seconds of Escape taps at the end before the game counts as stuck
+
+usage() {
+  echo "usage: tools/soak.sh [release|san] [duration: 90s, 10m or 1h; a bare number is minutes]" >&2
+  exit 2
+}
+
+# The keys of the sample game's two players, by the game's key codes (scan
+# codes, extended keys 128 + code), as X names them. Alt is left out (Alt+Enter
+# switches the screen mode) and so are the function keys (the debug keys).
+declare -A KEYSYM=(
+  [30]=a [48]=b [46]=c [32]=d [18]=e [33]=f [34]=g [35]=h [23]=i [36]=j [37]=k [38]=l [50]=m
+  [49]=n [24]=o [25]=p [16]=q [19]=r [31]=s [20]=t [22]=u [47]=v [17]=w [45]=x [21]=y [44]=z
+  [11]=0 [2]=1 [3]=2 [4]=3 [5]=4 [6]=5 [7]=6 [8]=7 [9]=8 [10]=9
+  [82]=KP_Insert [79]=KP_End [80]=KP_Down [81]=KP_Next [75]=KP_Left [76]=KP_Begin [77]=KP_Right
+  [71]=KP_Home [72]=KP_Up [73]=KP_Prior [83]=KP_Delete [74]=KP_Subtract [78]=KP_Add
+  [55]=KP_Multiply [181]=KP_Divide [156]=KP_Enter
+  [28]=Return [57]=space [15]=Tab [14]=BackSpace [12]=minus [13]=equal [26]=bracketleft
+  [27]=bracketright [39]=semicolon [40]=apostrophe [41]=grave [43]=backslash [51]=comma
+  [52]=period [53]=slash [42]=Shift_L [54]=Shift_R [29]=Control_L [157]=Control_R
+  [200]=Up [208]=Down [203]=Left [205]=Right [210]=Insert [211]=Delete [199]=Home [207]=End
+  [201]=Prior [209]=Next
+)
+
+# Both players' key codes in the configuration's [P1 Keys] and [P2 Keys].
+config_key_codes() {
+  awk -F '=' '
+    /^[ \t]*\[/ { g = tolower($0); gsub(/[][ \t\r]/, "", g); keys = g == "p1keys" || g == "p2keys"; next }
+    keys && NF >= 2 { v = $2; sub(/;.*/, "", v); gsub(/[ \t\r]/, "", v); if (v ~ /^[0-9]+$/) print v }
+  ' "$1" | sort -nu
+}
+
+alive() {
+  kill -0 "$game" 2>/dev/null
+}
+
+rss_sample() {
+  local rss
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$game/status" 2>/dev/null) || return 0
+  [ -n "$rss" ] && printf '%d\t%d\n' $((SECONDS - started)) "$rss" >>"$dir/mem.tsv"
+  return 0
+}
+
+# One xdotool call pressing BATCH random keys into the window, each held a
+# moment, several at once; every key is up again when it returns. It fails at
+# once when the window is gone (the game is ending, or made a new one).
+keys_batch() {
+  local args=() held=() until=() i j k n sent=0
+  for ((i = 0; i < BATCH; i++)); do
+    n=${#held[@]}
+    for ((j = n - 1; j >= 0; j--)); do
+      if [ "${until[j]}" -le "$i" ]; then
+        args+=(keyup --delay 0 --window "$window" "${held[j]}")
+        held=("${held[@]:0:j}" "${held[@]:j+1}")
+        until=("${until[@]:0:j}" "${until[@]:j+1}")
+      fi
+    done
+    # A key still held is drawn again, a few times at most.
+    for ((j = 0; j < 5; j++)); do
+      if ((RANDOM % escapeIn == 0)); then
+        k=Escape
+      elif ((RANDOM % ENTER_IN == 0)); then
+        k=Return
+      else
+        k=${keys[RANDOM % ${#keys[@]}]}
+      fi
+      [[ " ${held[*]} " != *" $k "* ]] && break
+    done
+    if [[ " ${held[*]} " != *" $k "* ]]; then
+      args+=(keydown --delay 0 --window "$window" "$k")
+      held+=("$k")
+      until+=($((i + 1 + RANDOM % HOLD_MAX)))
+      sent=$((sent + 1))
+    fi
+    args+=(sleep "$STEP_SLEEP")
+  done
+  for k in "${held[@]}"; do
+    args+=(keyup --delay 0 --window "$window" "$k")
+  done
+  xdotool "${args[@]}" >/dev/null 2>&1 || return 1
+  presses=$((presses + sent))
+}
+
+# The game's window, once it has one.
+window_find() {
+  [ -n "$window" ] || window=$(xdotool search --name '^V\.E\.L\.O\.K$' 2>/dev/null | head -1) || true
+  [ -n "$window" ]
+}
+
+screen_shot() {
+  xwd -silent -id "$window" -out "$dir/screen.xwd" 2>/dev/null || true
+}
+
+# Ends the game: Escape taps until it leaves (a clean exit, its leak check
+# included), else it is killed and the run counts as stuck.
+game_quit() {
+  local until=$((SECONDS + QUIT_WAIT))
+  while alive && [ $SECONDS -lt $until ]; do
+    if window_find && ! xdotool key --delay 0 --window "$window" Escape >/dev/null 2>&1; then
+      window=""
+    fi
+    sleep 0.25
+  done
+  alive || return 0
+  end="stuck: still running after ${QUIT_WAIT} s of Escape"
+  game_kill
+}
+
+game_kill() {
+  kill "$game" 2>/dev/null || true
+  for _ in $(seq 20); do
+    alive || return 0
+    sleep 0.25
+  done
+  kill -KILL "$game" 2>/dev/null || true
+}
+
+# Plays one run into $dir and appends its line to runs.tsv.
+run_game() {
+  mkdir "$dir"
+  cp -r "$tree/game" "$dir/game"
+  # Without sound: on a machine with a sound card the soak would be heard, and
+  # Allegro unloads its ALSA module before the leak check, whose memory then
+  # reads as leaked from an unknown place at every exit. A core file, where the
+  # system writes one into the working directory, tells where a run that
+  # stopped on a signal without a word was.
+  (cd "$dir/game" || exit 1
+   ulimit -c unlimited 2>/dev/null || true
+   exec "$tree/velokw" -stresstest 1000 -log "$dir/results.txt" -nojoy -nosound) \
+    >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
+  game=$!
+  started=$SECONDS
+  presses=0
+  window=""
+  end=""
+  local logSize=0 size changed=$SECONDS
+  while alive; do
+    if [ $stopped -eq 1 ]; then
+      end="interrupted"
+      game_kill
+      break
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      game_quit
+      break
+    fi
+    size=$(stat -c %s "$dir/results.txt" 2>/dev/null || echo 0)
+    if [ "$size" -ne "$logSize" ]; then
+      logSize=$size
+      changed=$SECONDS
+    elif [ $((SECONDS - changed)) -ge $STALL ]; then
+      end="stuck: nothing logged for ${STALL} s"
+      screen_shot
+      game_kill
+      break
+    fi
+    if ! window_find; then
+      sleep 0.5
+      continue
+    fi
+    rss_sample
+    screen_shot
+    escapeIn=$ESCAPE_IN
+    [ $((SECONDS - changed)) -ge $QUIET ] && escapeIn=$ESCAPE_QUIET_IN
+    if ! keys_batch; then
+      window=""
+      sleep 0.5
+    fi
+  done
+  local code=0
+  wait "$game" || code=$?
+  game=""
+
+  local matches=0 rounds=0 box="" sanitizer=0 line
+  if [ -f "$dir/results.txt" ]; then
+    matches=$(grep -c '^\[Match [0-9]*\]' "$dir/results.txt" || true)
+    rounds=$(grep -c '^\[Match [0-9]* Round [0-9]*\]' "$dir/results.txt" || true)
+  fi
+  # The fatal box: its title line and its paragraphs, up to a sanitizer's report.
+  sed -n '/^V\.E\.L\.O\.K Error$/,$p' "$dir/stderr.txt" | sed '/^==[0-9]*==/,$d; /^=\{10,\}$/,$d' >"$dir/box.txt"
+  if [ -s "$dir/box.txt" ]; then
+    box=$(grep -v '^V\.E\.L\.O\.K Error$' "$dir/box.txt" | grep -v '^$' | tr '\t' ' ' | paste -sd '|')
+  else
+    rm "$dir/box.txt"
+  fi
+  line=$(grep -n -m1 -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: (AddressSanitizer|LeakSanitizer)' \
+    "$dir/stderr.txt" | cut -d: -f1) || true
+  if [ -n "$line" ]; then
+    sanitizer=1
+    sed -n "$((line > 1 ? line - 1 : 1)),\$p" "$dir/stderr.txt" >"$dir/sanitizer.txt"
+  fi
+  if [ -z "$end" ]; then
+    if [ $code -gt 128 ]; then
+      end="signal $(kill -l $((code - 128)) 2>/dev/null || echo $((code - 128)))"
+    else
+      end="exit $code"
+    fi
+    [ -n "$box" ] && end="$end, fatal box"
+    ls "$dir/game"/core* >/dev/null 2>&1 && end="$end, core"
+  fi
+  local error=0
+  [ "$end" != "interrupted" ] && { [ $code -ne 0 ] || [ -n "$box" ]; } && error=1
+  [ "$end" = "interrupted" ] && code=0
+
+  mv "$dir/game/velokw.log" "$dir/" 2>/dev/null || true
+  if [ $error -eq 0 ] && [ $sanitizer -eq 0 ]; then
+    rm -rf "$dir/game" "$dir/screen.xwd"
+  fi
+  local first=0 last=0 max=0
+  if [ -s "$dir/mem.tsv" ]; then
+    read -r first last max < <(awk -F '\t' 'NR == 1 { f = $2 } $2 > m { m = $2 } { l = $2 } END { print f, l, m }' "$dir/mem.tsv")
+  fi
+  printf '%d\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n' "$run" $((SECONDS - started)) "$code" "$end" \
+    "$matches" "$rounds" "$presses" "$first" "$last" "$max" "$error" "$sanitizer" "$box" >>"$out/runs.tsv"
+  tail -1 "$out/runs.tsv" | awk -F '\t' '{ printf "run %d: %d s, %s, %d matches, RSS %.1f MB%s%s\n", $1, $2, $4, $5, $9 / 1024,
+      $12 ? ", sanitizer report" : "", $13 != "" ? ": " $13 : "" }'
+  [ $error -eq 0 ]
+}
+
+# The soak, read whole before it starts: the script may be changed on disk
+# (a checkout, a merge) while a long soak runs.
+main() {
+  kind="${1:-release}"
+  case "$kind" in
+    release) tree="$VELOK_ROOT/build"; options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    san) tree="$VELOK_ROOT/build-san"; options=(-DCMAKE_BUILD_TYPE=Debug -DVELOK_SANITIZE=ON) ;;
+    *) usage ;;
+  esac
+  [[ "${2:-60m}" =~ ^([0-9]+)([smh]?)$ ]] || usage
+  case "${BASH_REMATCH[2]}" in
+    s) seconds=${BASH_REMATCH[1]} ;;
+    h) seconds=$((BASH_REMATCH[1] * 3600)) ;;
+    *) seconds=$((BASH_REMATCH[1] * 60)) ;;
+  esac
+
+  velok_install xdotool x11-apps
+  velok_build "$tree" "${options[@]}" -- velokw game_data
+  velok_sanitizer_options
+
+  out="$tree/soak/$(date +%Y%m%d-%H%M%S)"
+  mkdir -p "$(dirname "$out")"
+  mkdir "$out"
+
+  keys=()
+  for code in $(config_key_codes "$tree/game/data/velok.cfg"); do
+    if [ -n "${KEYSYM[$code]:-}" ]; then
+      keys+=("${KEYSYM[$code]}")
+    else
+      echo "Key code $code of the configuration is not pressed: no X key for it here" | tee -a "$out/notes.txt"
+    fi
+  done
+  [ ${#keys[@]} -gt 0 ] || { echo "No player keys in $tree/game/data/velok.cfg" >&2; exit 1; }
+
+  # A display of its own, so that two soaks (release and sanitized) can run side by side.
+  Xvfb -displayfd 3 -screen 0 1024x768x16 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+  xvfb=$!
+  game=""
+  stopped=0
+  trap '[ -n "$game" ] && kill "$game" 2>/dev/null; kill "$xvfb" 2>/dev/null' EXIT
+  trap 'stopped=1' INT TERM
+  for _ in $(seq 50); do
+    [ -s "$out/display" ] && break
+    sleep 0.2
+  done
+  [ -s "$out/display" ] || { echo "Xvfb did not start: $out/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$(head -1 "$out/display")"
+
+  echo "Soak of $tree for $seconds s on display $DISPLAY; records in $out"
+  printf '# run\tseconds\tcode\tend\tmatches\trounds\tpresses\trss_first_kb\trss_last_kb\trss_max_kb\terror\tsanitizer\tfatal_box\n' >"$out/runs.tsv"
+  deadline=$((SECONDS + seconds))
+  run=0
+  quickFails=0
+  while [ $SECONDS -lt $deadline ] && [ $stopped -eq 0 ]; do
+    run=$((run + 1))
+    dir="$out/$(printf 'run-%03d' $run)"
+    start=$SECONDS
+    if run_game || [ $((SECONDS - start)) -ge 10 ]; then
+      quickFails=0
+    elif [ $((quickFails += 1)) -ge 3 ]; then
+      echo "Three runs in a row failed within seconds of starting: the soak stops" | tee -a "$out/notes.txt"
+      break
+    fi
+  done
+
+  awk -F '\t' -v tree="$tree" -v out="$out" '
+    /^#/ { next }
+    {
+      runs++; secs += $2; matches += $5; rounds += $6; presses += $7; errors += $11; sans += $12
+      if (first == 0) first = $8
+      if ($9 > 0) last = $9
+      if ($10 > max) { max = $10; maxRun = $1 }
+      lines = lines sprintf("%4d %7d  %-34s %7d %7d %8.1f %8.1f %8.1f  %s\n", $1, $2, $4, $5, $6,
+        $8 / 1024, $9 / 1024, $10 / 1024, $12 ? "report" : "-")
+    }
+    END {
+      printf "Soak of %s: %d s in %d runs (records in %s)\n", tree, secs, runs, out
+      printf " run seconds  %-34s matches  rounds   RSS MB:  first     last      max  sanitizer\n", "end"
+      printf "%s", lines
+      printf "runs: %d, matches: %d, rounds: %d, keys pressed: %d (%.1f a second)\n", runs, matches, rounds, presses,
+        secs ? presses / secs : 0
+      printf "error exits: %d, sanitizer reports: %d\n", errors, sans
+      if (max)
+        printf "memory (RSS): first %.1f MB, last %.1f MB, max %.1f MB (run %d)\n", first / 1024, last / 1024, max / 1024, maxRun
+      else
+        print "memory (RSS): no run lasted until its window showed"
+    }' "$out/runs.tsv" | tee "$out/summary.txt"
+  awk -F '\t' '!/^#/ && ($11 || $12) { bad = 1 } END { exit bad }' "$out/runs.tsv"
+}
+
+main "$@"
