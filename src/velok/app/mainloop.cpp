@@ -399,8 +399,10 @@ static int MatchSequence(int selectFlag)
             if (!chosen)
                 return SEQ_TITLE;
             // The same opponent again, on its stage.
-            if (OnSide(gv->arcadeSide))
+            if (OnSide(gv->arcadeSide)) {
+                ArcadeOrderRegroup();
                 ArcadeStagePeek();
+            }
             StageChooseIfRandom();
             gv->totalMatches++;
             atVersus = true;

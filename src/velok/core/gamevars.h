@@ -407,6 +407,7 @@ struct GameVars {
     int teamMaxMatches[10];
     std::vector<int> arcadeOrder;
     int arcadeIndex;
+    int arcadeGroupSize;  // the opponent group size the order was built for
 
     // The mode loop: matches played since start-up (the results log numbers
     // matches by it), and the command line's rounds to win of a quick versus

@@ -9,6 +9,7 @@
 #include <string>
 #include <strings.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "lib/grandom.h"
@@ -511,6 +512,7 @@ void ArcadeOrderBuild(int teamSize, const int *counts)
     std::vector<int> &order = gv->arcadeOrder;
     order.clear();
     gv->arcadeIndex = 0;
+    gv->arcadeGroupSize = a;
     if (n > 0 && gv->charList) {
         order.reserve((size_t)n + (size_t)SELECT_ORDERS * (a - 1) + 1);
         std::vector<int> list(n);
@@ -568,6 +570,25 @@ static int OrderAt(int i)
 {
     const std::vector<int> &order = gv->arcadeOrder;
     return i >= 0 && (size_t)i < order.size() ? order[(size_t)i] : -1;
+}
+
+void ArcadeOrderRegroup()
+{
+    int a = GroupSize();
+    if (a == gv->arcadeGroupSize)
+        return;
+    gv->arcadeGroupSize = a;
+    int left = ArcadeMatchesLeft();
+    if (left == 0)
+        return;
+    std::vector<int> &order = gv->arcadeOrder;
+    std::vector<int> rest(order.begin() + gv->arcadeIndex, order.end() - 1);
+    // The last group is made up with repeats, as the order's own groups are.
+    for (size_t n = rest.size(); rest.size() % (size_t)a != 0;)
+        rest.push_back(rest[(size_t)GameRandom() % n]);
+    rest.push_back(-1);
+    order = std::move(rest);
+    gv->arcadeIndex = 0;
 }
 
 int ArcadeSetOpponents(int advance)

@@ -59,6 +59,12 @@ void ArcadeOrderBuild(int teamSize, const int *counts);
 // arcade side): its member count is the group size, and the team counts
 // apply unless it is one member in single mode.
 void ArcadeBuildOrder();
+// After a continue, whose select screen may give the computer team another
+// member count than the order's groups have: the rest of the order from the
+// place reached, in groups of the new count (the last made up with repeats),
+// so that the group met again comes first and every member gets a
+// character. Nothing changes while the count is the one the order was built for.
+void ArcadeOrderRegroup();
 // Fills the computer side's members from the order at the place reached,
 // each with a reserved palette (their previous palettes given back first);
 // with advance set the place moves past them. The last character placed, or

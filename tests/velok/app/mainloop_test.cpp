@@ -265,6 +265,8 @@ struct Script {
     std::string stageChosen;      // what the select screen leaves as the stage
     std::vector<int> humanPals;   // the palette the human's pick of palette 1 got, per visit
     std::vector<std::pair<int, int>> opponentPals;  // per arcade meeting: its palette, palettes taken of it
+    std::deque<int> opponentSizes;                  // per select visit: the computer team's members (1)
+    std::vector<std::vector<int>> opponents;        // per arcade meeting: its members' characters
     int fightsRun = 0;
     float sceneX[5] = {};         // players' places in the last scene
     int sceneState[5] = {};
@@ -317,11 +319,14 @@ int CharSel(int mode, int side)
     gv->arcadeSide = ladder ? side + 1 : 0;
     gv->survivalSide = survival ? side + 1 : 0;
     StrCopy(gv->stageFile, sizeof gv->stageFile, script->stageChosen.c_str());
+    int computerSize = Pop(script->opponentSizes, 1);
     for (int s = 0; s < 2; s++) {
-        TeamSetup(&gv->teams[s], s + 1, TEAM_MODE_SINGLE, 1);
         bool computer = (ladder || survival) && s != side;
+        int size = computer ? computerSize : 1;
+        TeamSetup(&gv->teams[s], s + 1, size > 1 ? TEAM_MODE_TURNS : TEAM_MODE_SINGLE, size);
+        for (int j = 0; j < size; j++)
+            TeamMemberAt(&gv->teams[s], j)->ai = computer;
         gv->teams[s].entries[0].members[0].charIndex = computer ? -1 : 0;
-        gv->teams[s].entries[0].members[0].ai = computer;
         if (!computer && s == side) {
             int pal = CharReservePal(1, 0);
             gv->teams[s].entries[0].members[0].palNo = pal;
@@ -354,8 +359,12 @@ int StageLoadNote()
 {
     std::string opp;
     if (gv->arcadeSide) {
-        const TeamMember &m = gv->teams[2 - gv->arcadeSide].entries[0].members[0];
+        TeamInfo *team = &gv->teams[2 - gv->arcadeSide];
+        const TeamMember &m = team->entries[0].members[0];
         opp = "/vs" + std::to_string(m.charIndex);
+        script->opponents.emplace_back();
+        for (int j = 0; j < TeamMemberCount(team); j++)
+            script->opponents.back().push_back(TeamMemberAt(team, j)->charIndex);
         if (m.charIndex >= 0) {
             const CharInfo &e = gv->charList[m.charIndex];
             script->opponentPals.push_back({m.palNo, std::popcount((unsigned)(e.palMask & ~e.palFree))});
@@ -587,6 +596,29 @@ TEST_F(ModeLoop, AnOpponentMetAfterEveryContinueHoldsOnePalette)
     EXPECT_EQ(s.humanPals, (std::vector<int>{1, 1, 1, 1}));
     for (const CharInfo &e : entries)
         EXPECT_EQ(e.palFree, e.palMask) << "all free once the sequence is over";
+}
+
+// A continue's select screen may give the computer team another size: the
+// team met again keeps its characters and every member has one.
+TEST_F(ModeLoop, AContinueWithAnotherOpponentTeamSizeMeetsAFullTeam)
+{
+    M().continueScreen.enabled = 1;
+    gv->teamMaxMatches[0] = 1;  // one team of two: both opponents
+    s.titles = {CHARSEL_TEAM_ARCADE};
+    s.selects = {1, 1, 1, 0};
+    s.opponentSizes = {2, 3, 1};
+    s.fights = {{1, 2, 0}, {1, 2, 0}, {1, 2, 0}};
+    s.continues = {1, 1, 1};
+    MainLoop(1);
+    ASSERT_EQ(s.opponents.size(), 3u) << s.trace;
+    const std::vector<int> &first = s.opponents[0];
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], first[1]);
+    const std::vector<int> &three = s.opponents[1];
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(std::vector<int>(three.begin(), three.begin() + 2), first) << "the team met again leads";
+    EXPECT_GE(three[2], 1) << "made up with one of them";
+    EXPECT_EQ(s.opponents[2], std::vector<int>{first[0]});
 }
 
 TEST_F(ModeLoop, SurvivalShowsItsResultsWithThePairAroundTheCentre)

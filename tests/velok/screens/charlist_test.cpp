@@ -390,6 +390,41 @@ TEST_F(ArcadeOrderTest, OpponentsComeFromTheOrderWithReservedPalettes)
     EXPECT_GE(TeamMemberAt(&gv->teams[1], 0)->palNo, 0);
 }
 
+// A continue's select screen may give the computer team another size than
+// the order's groups: the rest of the order is grouped again from the group
+// met again, every member with a character.
+TEST_F(ArcadeOrderTest, AContinueWithAnotherTeamSizeGroupsTheRestAgain)
+{
+    Chars({0, 0, 0, 0});
+    gv->arcadeSide = 1;
+    gv->teamMaxMatches[0] = 2;
+    TeamSetup(&gv->teams[1], 2, TEAM_MODE_TURNS, 2);
+    ArcadeBuildOrder();
+    const std::vector<int> built = Order();  // two groups of two
+    ArcadeOrderRegroup();
+    EXPECT_EQ(Order(), built) << "the same size changes nothing";
+    ArcadeAdvance();
+
+    TeamSetup(&gv->teams[1], 2, TEAM_MODE_TURNS, 3);
+    ArcadeOrderRegroup();
+    std::vector<int> order = Order();
+    ASSERT_EQ(order.size(), 4u) << "the last group of two made up to three";
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 2), std::vector<int>(built.begin() + 2, built.end() - 1));
+    EXPECT_TRUE(order[2] == built[2] || order[2] == built[3]);
+    EXPECT_EQ(order.back(), -1);
+    int next[TEAM_ENTRY_MAX];
+    ASSERT_EQ(ArcadeGetOpponents(next), 3);
+    EXPECT_EQ(ArcadeSetOpponents(0), order[2]);
+    for (int j = 0; j < 3; j++)
+        EXPECT_EQ(TeamMemberAt(&gv->teams[1], j)->charIndex, order[j]) << j;
+
+    TeamSetup(&gv->teams[1], 2, TEAM_MODE_SINGLE, 1);
+    ArcadeOrderRegroup();
+    EXPECT_EQ(Order(), order) << "one at a time: three matches left";
+    EXPECT_EQ(ArcadeMatchesLeft(), 3);
+    EXPECT_EQ(ArcadeNextTeamSize(), 1);
+}
+
 using ArcadeOrderDeathTest = ArcadeOrderTest;
 
 TEST_F(ArcadeOrderDeathTest, NoArcadeSideIsAProgrammingFault)
