@@ -35,7 +35,9 @@ QUIET=60             # seconds without a new line in the results log (no match b
 ESCAPE_QUIET_IN=40   # ended), after which one press in ESCAPE_QUIET_IN is Escape until a
                      # match: the options screen and the key configuration hold random keys
                      # for many minutes
-STALL=600            # seconds without a new line in the results log: the run is stuck
+STALL=600            # seconds in which neither the results log nor the status log grew: the
+                     # run is stuck (random keys may keep a run in the menus a long time,
+                     # but each screen it enters or leaves writes to the status log)
 QUIT_WAIT=60         # seconds of Escape taps at the end before the game counts as stuck
 
 usage() {
@@ -171,7 +173,7 @@ run_game() {
   presses=0
   window=""
   end=""
-  local logSize=0 size changed=$SECONDS
+  local logSize=0 statusSize=0 size changed=$SECONDS moved=$SECONDS
   while alive; do
     if [ $stopped -eq 1 ]; then
       end="interrupted"
@@ -186,7 +188,13 @@ run_game() {
     if [ "$size" -ne "$logSize" ]; then
       logSize=$size
       changed=$SECONDS
-    elif [ $((SECONDS - changed)) -ge $STALL ]; then
+      moved=$SECONDS
+    fi
+    size=$(stat -c %s "$dir/game/velokw.log" 2>/dev/null || echo 0)
+    if [ "$size" -ne "$statusSize" ]; then
+      statusSize=$size
+      moved=$SECONDS
+    elif [ $((SECONDS - moved)) -ge $STALL ]; then
       end="stuck: nothing logged for ${STALL} s"
       screen_shot
       game_kill
