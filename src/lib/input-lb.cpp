@@ -14,9 +14,9 @@
 static std::mutex lock;
 static IntQueue ring;
 // Beside each queued event, in step with the ring: the raw code that made it
-// (0 for an event pushed by hand), so that a reader can tell which key or
-// button it came from whatever the remap gave it.
+// (0 for an event pushed by hand), with FROM_ALT when an Alt key was down.
 static IntQueue rawRing;
+enum { FROM_ALT = 0x10000 };
 static unsigned char stateMap[INPUT_CODE_COUNT];
 static int *remap;
 
@@ -97,14 +97,22 @@ static int Remapped(int raw)
 }
 
 // The caller holds the lock.
-static void Queue(int event, int raw)
+static void Queue(int event, int raw, int alt)
 {
     IntQueuePush(&ring, event);
-    IntQueuePush(&rawRing, raw);
+    IntQueuePush(&rawRing, raw | (alt ? FROM_ALT : 0));
+}
+
+// Read as the event arrives: a key event comes from the keyboard layer's
+// handler after it has stored the key, in the order the keys came.
+static int AltDown()
+{
+    return KbllKeyDown(KBLL_KEY_LEFT_ALT) || KbllKeyDown(KBLL_KEY_RIGHT_ALT);
 }
 
 static void InputChange(int raw, int pressed, unsigned char bit)
 {
+    int alt = AltDown();
     LIB_ASSERT(raw > 0 && raw < INPUT_CODE_NONE);
     std::lock_guard<std::mutex> hold(lock);
     int code = Remapped(raw);
@@ -114,7 +122,7 @@ static void InputChange(int raw, int pressed, unsigned char bit)
     stateMap[code] = now;
     // A key and a button on one code give one press and one release between them.
     if ((was == 0) != (now == 0) && DeviceInstalled())
-        Queue(code | (now ? 0 : INPUT_RELEASE), raw);
+        Queue(code | (now ? 0 : INPUT_RELEASE), raw, alt);
 }
 
 static void InputKeyListener(int code, int pressed)
@@ -230,19 +238,19 @@ int InputEventPush(int code)
     std::lock_guard<std::mutex> hold(lock);
     if (!IntQueueIsValid(&ring))
         return 0;
-    Queue(code, 0);
+    Queue(code, 0, AltDown());
     return 1;
 }
 
 int InputEventRead()
 {
-    return InputEventReadRaw(nullptr);
+    return InputEventReadFrom(nullptr);
 }
 
-int InputEventReadRaw(int *raw)
+int InputEventReadFrom(InputEventFrom *from)
 {
-    if (raw)
-        *raw = 0;
+    if (from)
+        *from = InputEventFrom{};
     if (!DeviceInstalled())
         return 0;
     for (;;) {
@@ -252,9 +260,11 @@ int InputEventReadRaw(int *raw)
             if (!IntQueueIsValid(&ring))
                 return 0;
             if (!IntQueueIsEmpty(&ring)) {
-                int from = IntQueuePop(&rawRing);
-                if (raw)
-                    *raw = from;
+                int source = IntQueuePop(&rawRing);
+                if (from) {
+                    from->raw = source & ~FROM_ALT;
+                    from->alt = (source & FROM_ALT) != 0;
+                }
                 return IntQueuePop(&ring);
             }
         }

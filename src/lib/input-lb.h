@@ -49,10 +49,15 @@ void InputRemapFree();
 
 int InputEventPush(int code);
 int InputEventRead();
-// The same, with the raw code the event came from written to raw (when not
-// null): the keyboard key code or 256 + joystick input before the remap, 0
-// for an event pushed by hand.
-int InputEventReadRaw(int *raw);
+// Where a queued event came from.
+struct InputEventFrom {
+    int raw;  // the keyboard key code or 256 + joystick input before the remap; 0 for an event pushed by hand
+    int alt;  // 1 when an Alt key was down as the event arrived
+};
+// InputEventRead, with where the event came from written to from (when not
+// null): a reader can tell which key or button it was whatever the remap gave
+// it, and a chord read frames after its keys were let go is still a chord.
+int InputEventReadFrom(InputEventFrom *from);
 int InputEventPending();
 void InputEventFlush();
 

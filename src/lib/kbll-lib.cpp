@@ -5,9 +5,11 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "lib/libbase.h"
+#include "platform/pkeyboard.h"
 
 static int AllegroKeyboardInstall()
 {
@@ -15,7 +17,7 @@ static int AllegroKeyboardInstall()
 }
 
 static const KbllDevice allegroKeyboard = {
-    AllegroKeyboardInstall, remove_keyboard, set_leds, set_keyboard_rate,
+    AllegroKeyboardInstall, remove_keyboard, set_leds, set_keyboard_rate, PlatKeyboardHeld,
 };
 
 static const KbllDevice *device = &allegroKeyboard;
@@ -62,12 +64,14 @@ static std::atomic<int> pauseFlag{0};
 static std::atomic<KbllListener> listener{nullptr};
 static std::atomic<int> pressesOnly{0};
 static std::atomic<int> reentries{0};
-static int repeatOn;
+static std::atomic<int> repeatOn{0};
 static int keyboardOption;
 static int queueMode;
 
 // The ring indices change only while the busy flag is held.
 static int ring[KBLL_RING_SIZE];
+// Beside each event: 1 when an Alt key was down as it arrived.
+static unsigned char ringAlt[KBLL_RING_SIZE];
 static int ringRead;
 static int ringWrite;
 static std::atomic<int> ringCount{0};
@@ -115,9 +119,16 @@ static void RingClear()
     ringCount = 0;
 }
 
+static int AltDown()
+{
+    return keyStates[KBLL_KEY_LEFT_ALT] || keyStates[KBLL_KEY_RIGHT_ALT];
+}
+
+// The event goes in with the Alt keys as they are now.
 static void RingPut(int event)
 {
     ring[ringWrite] = event;
+    ringAlt[ringWrite] = (unsigned char)AltDown();
     ringWrite = (ringWrite + 1) % KBLL_RING_SIZE;
     if (ringCount == KBLL_RING_SIZE)
         ringRead = (ringRead + 1) % KBLL_RING_SIZE;
@@ -135,6 +146,11 @@ static void StatesClear()
 // One key changing state; the caller holds the busy flag.
 static void KeyEvent(int code, int pressed)
 {
+    // Without repeat a key that the layer holds already is no new press: it
+    // comes after a resync that found it held while the library had let it
+    // go, and the library's first repeat of it looks like a press.
+    if (pressed && keyStates[code] && !repeatOn && code != KBLL_KEY_PAUSE)
+        return;
     keyStates[code] = (unsigned char)pressed;
     if (code == KBLL_KEY_PAUSE) {
         // Every event toggles: a tap of Pause arrives as one event, a press
@@ -220,20 +236,32 @@ void KbllHookRestore()
 // Every key that changed while the handler was away is queued as it stands,
 // Pause and releases included: these are catch-up events, not key strokes,
 // so the pause switch and the presses-only switch leave them alone. The
-// listener hears them so that its own held states follow the keys.
+// listener hears them so that its own held states follow the keys. The keys
+// come from the keyboard itself where the device can read it: Allegro lets
+// every key go when the window loses the focus (a mode switch does that too)
+// and does not press them again when it comes back, so a key held all the
+// while would read as let go.
 void KbllResync()
 {
+    unsigned char down[KBLL_KEY_COUNT] = {};
+    for (int id = 0; id < KEY_MAX; id++)
+        if (keyCodeTable[id] && key[id])
+            down[keyCodeTable[id]] = 1;
+    unsigned char held[KBLL_KEY_COUNT];
+    if (device->keysHeld && device->keysHeld(held, KBLL_KEY_COUNT)) {
+        // Pause sends no release, so only Allegro can say where it stands.
+        held[KBLL_KEY_PAUSE] = down[KBLL_KEY_PAUSE];
+        memcpy(down, held, sizeof down);
+    }
     BusyHold hold;
     KbllListener fn = listener.load();
-    for (int id = 0; id < KEY_MAX; id++) {
-        int code = keyCodeTable[id];
-        int down = key[id] != 0;
-        if (!code || keyStates[code] == down)
+    for (int code = 1; code < KBLL_KEY_COUNT; code++) {
+        if (keyStates[code] == down[code])
             continue;
-        keyStates[code] = (unsigned char)down;
-        RingPut(code | (down ? 0 : KBLL_RELEASE));
+        keyStates[code] = down[code];
+        RingPut(code | (down[code] ? 0 : KBLL_RELEASE));
         if (fn)
-            fn(code, down);
+            fn(code, down[code]);
     }
 }
 
@@ -322,6 +350,13 @@ int KbllEventPending()
 
 int KbllEventRead()
 {
+    return KbllEventReadAlt(nullptr);
+}
+
+int KbllEventReadAlt(int *altDown)
+{
+    if (altDown)
+        *altDown = 0;
     if (!installed)
         return 0;
     for (;;) {
@@ -329,6 +364,8 @@ int KbllEventRead()
             BusyHold hold;
             if (ringCount > 0) {
                 int event = ring[ringRead];
+                if (altDown)
+                    *altDown = ringAlt[ringRead];
                 ringRead = (ringRead + 1) % KBLL_RING_SIZE;
                 ringCount--;
                 return event;

@@ -4,6 +4,8 @@
 // Key codes are PC scan codes (set 1); keys sent with the E0 prefix are 128 +
 // their code; Pause is 222. In the event ring a release carries 0x100.
 enum {
+    KBLL_KEY_LEFT_ALT = 56,
+    KBLL_KEY_RIGHT_ALT = 184,
     KBLL_KEY_PAUSE = 222,
     KBLL_RELEASE = 0x100,
     KBLL_KEY_COUNT = 257,
@@ -15,12 +17,16 @@ typedef void (*KbllListener)(int code, int pressed);
 
 // The keyboard services the layer uses; the default is Allegro's. Tests put a
 // fake in their place and feed the scancode handler by hand. install follows
-// Allegro: 0 on success.
+// Allegro: 0 on success. keysHeld, when there is one, reads which keys are
+// held now into down[0..count-1] by key code (1 when it could): a resync
+// takes the keys from it rather than from Allegro's key states, which a
+// window losing the focus clears while keys are still held.
 struct KbllDevice {
     int (*install)();
     void (*remove)();
     void (*setLeds)(int leds);
     void (*setRate)(int delay, int repeat);
+    int (*keysHeld)(unsigned char *down, int count);
 };
 
 // Null restores Allegro's services.
@@ -52,6 +58,10 @@ void KbllFlush();
 void KbllEventPush(int code);
 int KbllEventPending();
 int KbllEventRead();
+// The same, with whether an Alt key was down when the event arrived written
+// to altDown (when not null): a chord's events may be read frames after its
+// keys were let go.
+int KbllEventReadAlt(int *altDown);
 // Key events the handler dropped because it was entered again from within itself.
 int KbllReentryCount();
 

@@ -17,7 +17,7 @@ int joyPolls;
 int pressAtPoll;
 
 const KbllDevice fakeKeyboard = {
-    [] { return 0; }, [] {}, [](int) {}, [](int, int) {},
+    [] { return 0; }, [] {}, [](int) {}, [](int, int) {}, nullptr,
 };
 
 const JoyDevice fakeJoystick = {
@@ -125,7 +125,7 @@ TEST_F(InputTest, KeyAndButtonRemappedToOneCodeMerge)
     EXPECT_EQ(back[293], 293);
 }
 
-TEST_F(InputTest, EventsKeepTheRawCodeTheyCameFrom)
+TEST_F(InputTest, EventsKeepTheRawCodeAndTheAltKeysTheyCameWith)
 {
     int table[INPUT_REMAP_SIZE];
     for (int i = 0; i < INPUT_REMAP_SIZE; i++)
@@ -134,28 +134,34 @@ TEST_F(InputTest, EventsKeepTheRawCodeTheyCameFrom)
     table[293] = 28;  // stick 2's button 0 as Enter
     ASSERT_EQ(InputRemapSet(table), 1);
     ASSERT_EQ(InputReinit(), 1);
+    // Each event also keeps whether an Alt key was down as it came.
+    KbllScancodeHook(KEY_ALT);
     KbllScancodeHook(KEY_ENTER);
+    KbllScancodeHook(KEY_ALT | 0x80);
     Button(1, 0, 1);
     Button(1, 0, 0);
     InputEventPush(7);
-    struct { int event, raw; } want[] = {{51, 28}, {28, 293}, {28 | 0x1000, 293}, {7, 0}};
+    struct { int event, raw, alt; } want[] = {
+        {56, 56, 1}, {51, 28, 1}, {56 | 0x1000, 56, 0}, {28, 293, 0}, {28 | 0x1000, 293, 0}, {7, 0, 0},
+    };
     for (auto &w : want) {
-        int raw = -1;
-        EXPECT_EQ(InputEventReadRaw(&raw), w.event);
-        EXPECT_EQ(raw, w.raw) << w.event;
+        InputEventFrom from{-1, -1};
+        EXPECT_EQ(InputEventReadFrom(&from), w.event);
+        EXPECT_EQ(from.raw, w.raw) << w.event;
+        EXPECT_EQ(from.alt, w.alt) << w.event;
     }
 
     // A full ring drops the oldest raw code with its event.
     for (int i = 1; i <= INPUT_RING_SIZE; i++)
         InputEventPush(i);
     KbllScancodeHook(KEY_ENTER | 0x80);
-    int raw = -1;
-    EXPECT_EQ(InputEventReadRaw(&raw), 2);
-    EXPECT_EQ(raw, 0);
+    InputEventFrom from;
+    EXPECT_EQ(InputEventReadFrom(&from), 2);
+    EXPECT_EQ(from.raw, 0);
     for (int i = 3; i <= INPUT_RING_SIZE; i++)
         InputEventRead();
-    EXPECT_EQ(InputEventReadRaw(&raw), 51 | 0x1000);
-    EXPECT_EQ(raw, 28);
+    EXPECT_EQ(InputEventReadFrom(&from), 51 | 0x1000);
+    EXPECT_EQ(from.raw, 28);
     InputEventFlush();
     EXPECT_EQ(InputEventPending(), 0);
 }

@@ -27,6 +27,7 @@ const KbllDevice fakeDevice = {
     [] { fake.removes++; },
     [](int leds) { fake.leds.push_back(leds); },
     [](int delay, int rate) { fake.rates.push_back({delay, rate}); },
+    nullptr,
 };
 
 std::vector<std::pair<int, int>> heard;
@@ -281,6 +282,71 @@ TEST_F(KbllTest, ResyncQueuesWhatChangedWhileAway)
     EXPECT_EQ(KbllPauseGet(), 0);
     EXPECT_EQ(Drain(), (std::vector<int>{46 | 0x100, KBLL_KEY_PAUSE, KBLL_KEY_PAUSE | 0x100}));
     EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{46, 0}, {KBLL_KEY_PAUSE, 1}, {KBLL_KEY_PAUSE, 0}}));
+}
+
+// Allegro lets every key go when the window loses the focus (a mode switch
+// does too) and does not press them again when it comes back. Where the
+// keyboard itself can be read, a key held all the while stays held.
+unsigned char keyboardNow[KBLL_KEY_COUNT];
+int keyboardReadable = 1;
+const KbllDevice readableKeyboard = {
+    [] { return 0; },
+    [] {},
+    [](int) {},
+    [](int, int) {},
+    [](unsigned char *down, int count) {
+        if (!keyboardReadable)
+            return 0;
+        memcpy(down, keyboardNow, (size_t)count);
+        return 1;
+    },
+};
+
+TEST_F(KbllTest, ResyncKeepsAKeyHeldThroughAFocusChange)
+{
+    KbllDeinit();
+    KbllDeviceSet(&readableKeyboard);
+    ASSERT_EQ(KbllInit(), 1);
+    memset(keyboardNow, 0, sizeof keyboardNow);
+    keyboardReadable = 1;
+    ASSERT_EQ(KbllListenerSet(Record), 1);
+
+    key[KEY_D] = 1;
+    Press(KEY_D);
+    key[KEY_A] = 1;
+    Press(KEY_A);
+    Drain();
+    heard.clear();
+    KbllHookRemove();
+    key[KEY_D] = 0;  // let go by Allegro, still held
+    key[KEY_A] = 0;  // let go for real
+    keyboardNow[32] = 1;
+    keyboardNow[KBLL_KEY_PAUSE] = 1;  // Pause sends no release: Allegro's state stands
+    KbllHookRestore();
+    EXPECT_EQ(Drain(), std::vector<int>{30 | 0x100});
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{30, 0}}));
+    EXPECT_EQ(KbllKeyDown(32), 1);
+    EXPECT_EQ(KbllKeyDown(KBLL_KEY_PAUSE), 0);
+
+    // Allegro's first repeat of the key it let go looks like a press: without
+    // repeat, a key held already is no new press. Its release comes.
+    Press(KEY_D);
+    EXPECT_TRUE(Drain().empty());
+    Release(KEY_D);
+    EXPECT_EQ(Drain(), std::vector<int>{32 | 0x100});
+
+    // Where the keyboard cannot be read, Allegro's key states stand.
+    keyboardReadable = 0;
+    KbllHookRemove();
+    key[KEY_C] = 1;
+    KbllHookRestore();
+    EXPECT_EQ(Drain(), std::vector<int>{46});
+
+    // With repeat on, every press the library sends is queued.
+    KbllSetRepeat(250, 1);
+    Press(KEY_C);
+    EXPECT_EQ(Drain(), std::vector<int>{46});
+    KbllSetRepeat(0, 0);
 }
 
 TEST_F(KbllTest, KeyNames)

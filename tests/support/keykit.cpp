@@ -13,7 +13,7 @@
 #include "velok/player/keybuf.h"
 
 static const KbllDevice fakeKeyboard = {
-    [] { return 0; }, [] {}, [](int) {}, [](int, int) {},
+    [] { return 0; }, [] {}, [](int) {}, [](int, int) {}, nullptr,
 };
 
 void KeyKitStart()

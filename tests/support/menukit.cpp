@@ -52,6 +52,17 @@ MenuScript &MenuScript::Let(int allegroKey)
     return *this;
 }
 
+MenuScript &MenuScript::Chord(int modifier, int allegroKey)
+{
+    MenuFrameInput in;
+    in.presses.push_back(modifier);
+    in.keys.push_back(allegroKey);
+    in.releases.push_back(modifier);
+    frames.push_back(in);
+    // A screen reads a key event a frame.
+    return Wait(3);
+}
+
 MenuScript &MenuScript::Wait(int n)
 {
     frames.resize(frames.size() + (size_t)n);

@@ -25,6 +25,10 @@ struct MenuScript {
     // A key pressed (and held) in a frame of its own, and let go in one.
     MenuScript &Hold(int allegroKey);
     MenuScript &Let(int allegroKey);
+    // A chord typed inside one frame: the modifier pressed, the key tapped
+    // and the modifier let go before the frame reads any of it; then the
+    // frames that read its other events.
+    MenuScript &Chord(int modifier, int allegroKey);
     MenuScript &Wait(int frames);
 };
 

@@ -2,6 +2,7 @@
 #include "support/xkeykit.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstring>
@@ -34,15 +35,21 @@ static int ErrorIgnore(Display *, XErrorEvent *)
     return 0;
 }
 
-int XKeyTapWindow(const char *title, const char *keyName)
+// One connection for the whole run: a new one for every tap can keep the
+// program under test from connecting.
+static Display *Connection()
 {
-    // One connection for the whole run: a new one for every tap can keep the
-    // program under test from connecting.
     static Display *d = nullptr;
     if (!d) {
         XSetErrorHandler(ErrorIgnore);
         d = XOpenDisplay(nullptr);
     }
+    return d;
+}
+
+int XKeyTapWindow(const char *title, const char *keyName)
+{
+    Display *d = Connection();
     if (!d)
         return 0;
     Window w = WindowNamed(d, DefaultRootWindow(d), title);
@@ -63,4 +70,79 @@ int XKeyTapWindow(const char *title, const char *keyName)
         }
     }
     return w != 0;
+}
+
+// The window with the title, given the focus unless it has it.
+static Display *Focused(const char *title)
+{
+    Display *d = Connection();
+    if (!d)
+        return nullptr;
+    Window w = WindowNamed(d, DefaultRootWindow(d), title);
+    if (!w)
+        return nullptr;
+    Window has;
+    int revert;
+    XGetInputFocus(d, &has, &revert);
+    if (has != w) {
+        XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+        XSync(d, False);
+    }
+    return d;
+}
+
+static void Fake(Display *d, const char *keyName, bool down)
+{
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keyName)), down, CurrentTime);
+}
+
+int XKeyDown(const char *title, const char *keyName)
+{
+    Display *d = Focused(title);
+    if (d) {
+        Fake(d, keyName, true);
+        XSync(d, False);
+    }
+    return d != nullptr;
+}
+
+int XKeyUp(const char *title, const char *keyName)
+{
+    Display *d = Focused(title);
+    if (d) {
+        Fake(d, keyName, false);
+        XSync(d, False);
+    }
+    return d != nullptr;
+}
+
+int XKeyTap(const char *title, const char *keyName)
+{
+    if (!XKeyDown(title, keyName))
+        return 0;
+    // The release in a later frame than the press.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XKeyUp(title, keyName);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 1;
+}
+
+int XKeyChord(const char *title, const char *modifier, const char *keyName, int slow)
+{
+    Display *d = Focused(title);
+    if (!d)
+        return 0;
+    const struct {
+        const char *key;
+        bool down;
+    } steps[] = {{modifier, true}, {keyName, true}, {keyName, false}, {modifier, false}};
+    for (const auto &step : steps) {
+        Fake(d, step.key, step.down);
+        if (slow) {
+            XSync(d, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    XSync(d, False);
+    return 1;
 }

@@ -1,6 +1,6 @@
 # Shared by the scripts: install what is missing, configure and build a tree.
 
-VELOK_PACKAGES="g++ cmake make pkg-config liballegro4-dev zlib1g-dev libminizip-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+VELOK_PACKAGES="g++ cmake make pkg-config liballegro4-dev libx11-dev libxtst-dev zlib1g-dev libminizip-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
 # The fuzz targets that ./test.sh runs need clang with its libFuzzer runtime.
 VELOK_FUZZ_PACKAGES="clang libclang-rt-dev"
 

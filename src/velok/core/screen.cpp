@@ -95,14 +95,9 @@ void InitSwitchIn()
     KbllResync();
 }
 
-static int AltDown()
+int ScreenFullscreenToggle(int *keyCode, int altDown)
 {
-    return KbllKeyDown(SCREEN_KEY_LEFT_ALT) || KbllKeyDown(SCREEN_KEY_RIGHT_ALT);
-}
-
-int ScreenFullscreenToggle(int *keyCode)
-{
-    if (!AltDown())
+    if (!altDown)
         return 0;
     if (*keyCode == SCREEN_KEY_ENTER) {
         if (InitGfxModeSet(gfx.width, gfx.height, gfx.depth, ScreenDriverIsFullscreen(gfx.driver))) {
@@ -119,8 +114,9 @@ int ScreenKeyEventRead()
 {
     if (!KbllEventPending())
         return 0;
-    int key = KbllEventRead();
-    ScreenFullscreenToggle(&key);
+    int alt;
+    int key = KbllEventReadAlt(&alt);
+    ScreenFullscreenToggle(&key, alt);
     return key;
 }
 
@@ -128,11 +124,11 @@ int ScreenInputEventRead()
 {
     if (!InputEventPending())
         return 0;
-    int raw;
-    int ev = InputEventReadRaw(&raw);
+    InputEventFrom from;
+    int ev = InputEventReadFrom(&from);
     // The toggle runs on the key event of the same press; the input event
     // may be read before it or after it, so it is told apart by its key.
-    if (raw == SCREEN_KEY_ENTER && !(ev & INPUT_RELEASE) && AltDown())
+    if (from.raw == SCREEN_KEY_ENTER && !(ev & INPUT_RELEASE) && from.alt)
         return 0;
     return ev;
 }

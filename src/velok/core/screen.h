@@ -3,8 +3,6 @@
 
 enum {
     SCREEN_KEY_ENTER = 28,
-    SCREEN_KEY_LEFT_ALT = 56,
-    SCREEN_KEY_RIGHT_ALT = 184,
 };
 
 // 1 while the game window has the focus. The display-switch callbacks change
@@ -31,16 +29,17 @@ void InitSwitchOut();
 void InitSwitchIn();
 
 // The Alt+Enter handler of every screen's key handling, on a key code of the
-// keyboard layer: 0 unless an Alt key is down. Enter switches between
-// windowed and full screen; the key code is set to 0 when the switch
-// succeeded.
-int ScreenFullscreenToggle(int *keyCode);
+// keyboard layer and whether an Alt key was down when that key came (not
+// when it is read: a chord typed inside one frame is over by the time its
+// Enter is read): 0 without Alt. Enter switches between windowed and full
+// screen; the key code is set to 0 when the switch succeeded.
+int ScreenFullscreenToggle(int *keyCode, int altDown);
 // Where every screen reads its keys and buttons, so that Alt+Enter is the
 // same press on each. Neither waits: 0 when nothing is queued.
 // The keyboard layer's next key event with the toggle applied: 0 when the
 // toggle took it.
 int ScreenKeyEventRead();
-// The input layer's next event. The press of the Enter key while an Alt key
-// is down is the toggle's, not a button: it is dropped (0) whatever code the
-// key configuration turned it into. Releases and pad inputs pass.
+// The input layer's next event. The press of the Enter key made while an Alt
+// key was down is the toggle's, not a button: it is dropped (0) whatever code
+// the key configuration turned it into. Releases and pad inputs pass.
 int ScreenInputEventRead();

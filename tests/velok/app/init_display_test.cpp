@@ -42,6 +42,7 @@ const KbllDevice brokenKeyboard = {
     [] {},
     [](int) {},
     [](int, int) {},
+    nullptr,
 };
 
 const GfxDevice noModes = {

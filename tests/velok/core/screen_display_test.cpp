@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 #include <string>
+#include <vector>
 
 #include "lib/disp.h"
 #include "lib/gfx.h"
@@ -20,6 +21,7 @@ const KbllDevice quietKeyboard = {
     [] {},
     [](int) {},
     [](int, int) {},
+    nullptr,
 };
 
 // Every mode is set as a window, so that no full-screen grab competes with
@@ -121,41 +123,56 @@ TEST_F(ScreenModes, SwitchGoesToTheOtherKindOfMode)
 
 TEST_F(ScreenModes, AltEnterTogglesAndSwitchCallbacksFollowTheFocus)
 {
-    int code = SCREEN_KEY_ENTER;
-    EXPECT_EQ(ScreenFullscreenToggle(&code), 0);  // no Alt down
-    EXPECT_EQ(code, SCREEN_KEY_ENTER);
+    auto read = [] {
+        std::vector<int> out;
+        while (KbllEventPending())
+            out.push_back(ScreenKeyEventRead());
+        return out;
+    };
+    KbllScancodeHook(KEY_ENTER);
+    KbllScancodeHook(KEY_ENTER | 0x80);
+    EXPECT_EQ(read(), (std::vector<int>{28, 28 | 0x100}));  // no Alt down
     EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_WIN);
 
-    KbllScancodeHook(KEY_ALTGR);  // right Alt
-    code = 30;
+    // Right Alt; only Enter switches.
+    KbllScancodeHook(KEY_ALTGR);
+    KbllScancodeHook(KEY_A);
     disp.skipCounter = 3;
-    EXPECT_EQ(ScreenFullscreenToggle(&code), 1);
-    EXPECT_EQ(code, 30);
-    EXPECT_EQ(disp.skipCounter, 3);  // only Enter switches
+    EXPECT_EQ(read(), (std::vector<int>{184, 30}));
+    EXPECT_EQ(disp.skipCounter, 3);
 
-    code = SCREEN_KEY_ENTER;
-    EXPECT_EQ(ScreenFullscreenToggle(&code), 1);
-    EXPECT_EQ(code, 0);
+    // Alt as it was when the Enter came counts, not as it is when the
+    // Enter is read: the whole chord typed before a frame reads it.
+    KbllScancodeHook(KEY_ENTER);
+    KbllScancodeHook(KEY_ENTER | 0x80);
+    KbllScancodeHook(KEY_A | 0x80);
+    KbllScancodeHook(KEY_ALTGR | 0x80);
+    EXPECT_EQ(read(), (std::vector<int>{0, 28 | 0x100, 30 | 0x100, 184 | 0x100}));
     EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_ACCEL);
     EXPECT_EQ(lastCard, GFX_AUTODETECT_FULLSCREEN);
     EXPECT_EQ(disp.skipCounter, 0);
-    code = SCREEN_KEY_ENTER;
-    EXPECT_EQ(ScreenFullscreenToggle(&code), 1);
+    int code = SCREEN_KEY_ENTER;
+    EXPECT_EQ(ScreenFullscreenToggle(&code, 1), 1);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_WIN);
-    KbllScancodeHook(KEY_ALTGR | 0x80);
+    // An Alt pressed after the Enter came does not make it a chord.
+    KbllScancodeHook(KEY_ENTER);
+    KbllScancodeHook(KEY_ALT);
+    EXPECT_EQ(read(), (std::vector<int>{28, 56}));
+    EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_WIN);
+    KbllScancodeHook(KEY_ALT | 0x80);
+    KbllScancodeHook(KEY_ENTER | 0x80);
+    read();
 
     // A refused switch leaves the key unconsumed; frame skipping restarts anyway.
-    KbllScancodeHook(KEY_ALT);
     modeCalls = 0;
     GfxDeviceSet(&failFirst);
     code = SCREEN_KEY_ENTER;
     disp.skipCounter = 2;
-    EXPECT_EQ(ScreenFullscreenToggle(&code), 1);
+    EXPECT_EQ(ScreenFullscreenToggle(&code, 1), 1);
     EXPECT_EQ(code, SCREEN_KEY_ENTER);
     EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_WIN);
     EXPECT_EQ(disp.skipCounter, 0);
-    KbllScancodeHook(KEY_ALT | 0x80);
 
     // A window cannot pause in the background here: it runs on instead.
     ScreenSwitchModeSet(1);

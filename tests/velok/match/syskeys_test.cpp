@@ -495,6 +495,29 @@ TEST_F(Keys, AltEnterIsTheEnterKeyWhateverTheRemapMakesOfIt)
         Frame();
         Frame();
     }
+
+    // The keys of a chord typed inside one frame: the frame reads one key
+    // event and every input event, the Enter's after Alt is up.
+    for (const Case &c : cases) {
+        if (!c.key)
+            continue;  // a pad is polled: a press and release between polls is none
+        SCOPED_TRACE(std::string("inside one frame: ") + c.name);
+        int driver = gfx.driver;
+        KeyKitPress(KEY_ALT);
+        pad.KeyOrButton(c.key, 1);
+        pad.KeyOrButton(c.key, 0);
+        KeyKitRelease(KEY_ALT);
+        GameLoopSystemKeys();
+        int buttons = 0;
+        while (!IntQueueIsEmpty(gv->sysKeyQueue)) {
+            int ev = IntQueuePop(gv->sysKeyQueue), index;
+            if (!(ev & INPUT_RELEASE))
+                buttons |= KeyConfigFind(&gv->playKeys[0], 1, ev, &index);
+        }
+        EXPECT_EQ(buttons, c.switches ? 0 : 1 << (c.button - 1));
+        Drain();
+        EXPECT_EQ(gfx.driver != driver, c.switches == 1);
+    }
 }
 
 TEST_F(Keys, F12WhilePausedSavesTheFrameWithoutTheBox)

@@ -123,7 +123,7 @@ TEST(KeyBufTest, MenuKeysAndConfigurationSearch)
 }
 
 const KbllDevice fakeKeyboard = {
-    [] { return 0; }, [] {}, [](int) {}, [](int, int) {},
+    [] { return 0; }, [] {}, [](int) {}, [](int, int) {}, nullptr,
 };
 
 TEST(KeyBufTest, PollReadsHeldKeysUnderTheFacingSwap)

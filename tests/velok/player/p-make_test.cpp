@@ -535,7 +535,7 @@ TEST_F(PlayerMakeTest, KitCharacterFromTheCacheRunsItsStates)
 }
 
 const KbllDevice fakeKeyboard = {
-    [] { return 0; }, [] {}, [](int) {}, [](int, int) {},
+    [] { return 0; }, [] {}, [](int) {}, [](int, int) {}, nullptr,
 };
 
 TEST_F(PlayerMakeTest, TeamOrderFromHeldKeys)

@@ -38,7 +38,7 @@
 namespace {
 
 const KbllDevice fakeKeyboard = {
-    [] { return 0; }, [] {}, [](int) {}, [](int, int) {},
+    [] { return 0; }, [] {}, [](int) {}, [](int, int) {}, nullptr,
 };
 
 // Default keys of the two sides.
@@ -329,6 +329,17 @@ TEST_F(CharSelTest, AltEnterSwitchesTheScreenAndConfirmsNothing)
     EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_ACCEL) << "switched to full screen";
     EXPECT_EQ(cs.stepAt[0], 0) << "the team menu is still open";
     KbllScancodeHook(KEY_ALT | 0x80);
+    Tick();
+
+    // The whole chord typed before a frame reads it.
+    KbllScancodeHook(KEY_ALT);
+    KbllScancodeHook(KEY_ENTER);
+    KbllScancodeHook(KEY_ENTER | 0x80);
+    KbllScancodeHook(KEY_ALT | 0x80);
+    Tick();
+    EXPECT_NE(gfx.driver, GFX_DRV_DIRECTX_ACCEL) << "switched back";
+    EXPECT_EQ(cs.stepAt[0], 0) << "the team menu is still open";
+
     Tick({{0, START}});
     EXPECT_EQ(cs.stepAt[0], 1);
     CharSelEnd(&cs, CHARSEL_CANCELLED);

@@ -155,11 +155,14 @@ TEST_F(Continue, AltEnterIsTheEnterKeyWhateverTheRemapMakesOfIt)
     struct Case {
         const char *name;
         int key;  // 0: the pad's start
+        int chord;  // the whole chord typed before the first frame reads it
         int switches;
     } cases[] = {
-        {"Alt+Enter switches, and its a confirms nothing", KEY_ENTER, 1},
-        {"Alt+S is player 1's start, which confirms", KEY_S, 0},
-        {"so is the pad's start with Alt held", 0, 0},
+        {"Alt+Enter switches, and its a confirms nothing", KEY_ENTER, 0, 1},
+        {"nor when typed inside one frame", KEY_ENTER, 1, 1},
+        {"Alt+S is player 1's start, which confirms", KEY_S, 0, 0},
+        {"also typed inside one frame", KEY_S, 1, 0},
+        {"so is the pad's start with Alt held", 0, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,13 +170,19 @@ TEST_F(Continue, AltEnterIsTheEnterKeyWhateverTheRemapMakesOfIt)
         ContinueScreenEnter();
         KeyKitPress(KEY_ALT);
         pad.KeyOrButton(c.key, 1);
+        if (c.chord) {
+            pad.KeyOrButton(c.key, 0);
+            KeyKitRelease(KEY_ALT);
+        }
         int frames = 0;
         while (frames < 20 && ContinueScreenFrame())
             frames++;
         EXPECT_EQ(gfx.driver != driver, c.switches == 1);
         EXPECT_EQ(frames < 20, c.switches == 0) << "confirmed";
-        pad.KeyOrButton(c.key, 0);
-        KeyKitRelease(KEY_ALT);
+        if (!c.chord) {
+            pad.KeyOrButton(c.key, 0);
+            KeyKitRelease(KEY_ALT);
+        }
         ContinueScreenLeave();
     }
 }

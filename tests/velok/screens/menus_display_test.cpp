@@ -61,14 +61,29 @@ TEST_F(MenusShown, TitleOverItsBackgroundThenAStoryboard)
 
 TEST_F(MenusShown, AltEnterOnTheTitleSwitchesTheScreenAndChoosesNothing)
 {
-    // Every mode is set as a window here, so the switch to full screen succeeds.
-    Play(MenuScript().Hold(KEY_ALT).Tap(KEY_ENTER).Let(KEY_ALT).Wait(3).Tap(KEY_ENTER));
-    MenuTitleEnter();
-    while (MenuTitleFrame() == 1)
-        ASSERT_LT(Frames(), 40);
-    EXPECT_EQ(gfx.driver, GFX_DRV_DIRECTX_ACCEL) << "switched to full screen";
-    EXPECT_EQ(Frames(), 9) << "the Enter after Alt is let go chooses, and the fade-out ends a frame later";
-    EXPECT_EQ(MenuTitleLeave(), 0);
+    // Every mode is set as a window here, so the switch to full screen
+    // succeeds. Alt held over the Enter, and the whole chord typed inside one
+    // frame, whose events the menu reads one a frame after Alt is up.
+    struct Case {
+        const char *name;
+        MenuScript script;
+        int frames;
+    } cases[] = {
+        {"held", MenuScript().Hold(KEY_ALT).Tap(KEY_ENTER).Let(KEY_ALT).Wait(3).Tap(KEY_ENTER), 9},
+        {"chord", MenuScript().Chord(KEY_ALT, KEY_ENTER).Tap(KEY_ENTER), 6},
+    };
+    int driver = gfx.driver;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Play(c.script);
+        MenuTitleEnter();
+        while (MenuTitleFrame() == 1)
+            ASSERT_LT(Frames(), 40);
+        EXPECT_NE(gfx.driver, driver) << "switched";
+        driver = gfx.driver;
+        EXPECT_EQ(Frames(), c.frames) << "the Enter after Alt is let go chooses, and the fade-out ends a frame later";
+        EXPECT_EQ(MenuTitleLeave(), 0);
+    }
     InitSwitchCallbacksRemove();
 }
 

@@ -234,6 +234,23 @@ TEST_F(Options, KeyConfigLeavesAltEnterToTheScreenSwitch)
     EXPECT_EQ(p1.key[3], 17);
     EXPECT_EQ(p1.key[4], left);
     EXPECT_EQ(MenuKeyConfigWaiting(), 1);
+    Play(MenuScript().Tap(KEY_ESC).Tap(KEY_ESC));
+    while (MenuKeyConfigFrame()) {
+    }
+    MenuKeyConfigLeave();
+
+    // The chord typed inside one frame, on a row of its own: Alt is taken,
+    // and the Enter, read after Alt is up, neither goes to a row nor, as
+    // player 1's start, sets the row waiting again.
+    MenuKeyConfigEnter(KEYCONFIG_PAGE_KEYS, 0);
+    s = MenuScript().Tap(KEY_DOWN).Tap(KEY_DOWN).Tap(KEY_COMMA).Chord(KEY_ALT, KEY_ENTER).Wait(4);
+    Play(s);
+    while (Frames() < (int)s.frames.size())
+        ASSERT_EQ(MenuKeyConfigFrame(), 1);
+    EXPECT_NE(gfx.driver, GFX_DRV_DIRECTX_ACCEL) << "switched back";
+    EXPECT_EQ(p1.key[3], 56) << "Down";
+    EXPECT_EQ(p1.key[4], left);
+    EXPECT_EQ(MenuKeyConfigWaiting(), 0);
 }
 
 TEST_F(Options, PadPageTakesPadInputsAndShowsThem)

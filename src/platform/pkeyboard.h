@@ -1,0 +1,11 @@
+// The keyboard as it is now: which keys are held, read from the window system.
+#pragma once
+
+// Key codes are PC scan codes (set 1); keys sent with the E0 prefix are 128 +
+// their code. Pause, which sends no release, never reads as held.
+enum { PLAT_KEY_CODES = 256 };
+
+// Writes 1 for every key held and 0 for the others into down[0..count-1],
+// by key code. 1 when the keyboard was read; 0 when it cannot be (no
+// display), with down untouched.
+int PlatKeyboardHeld(unsigned char *down, int count);

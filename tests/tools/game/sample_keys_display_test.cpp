@@ -1,0 +1,231 @@
+// The program itself runs in a copy of the sample game's data tree, typed at through the X server's own keyboard.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/charkit.h"
+#include "support/fieldkit.h"
+#include "support/testkit.h"
+#include "support/xkeykit.h"
+
+namespace {
+
+const char kTitle[] = "V.E.L.O.K";
+const char kSwitch[] = "Attempting to set graphics";
+
+int Count(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+// Replaces the value of the key in the group of a definition text.
+void ValueSet(std::string *text, const std::string &group, const std::string &key, const std::string &value)
+{
+    size_t at = text->find("[" + group + "]");
+    ASSERT_NE(at, std::string::npos) << group;
+    at = text->find("\n" + key + " = ", at);
+    ASSERT_NE(at, std::string::npos) << key;
+    size_t end = text->find('\n', at + 1);
+    text->replace(at + 1, end - at - 1, key + " = " + value);
+}
+
+// Player 1 has its a on Enter and its start on Q; every other key is the
+// sample game's (moves on W A S D, b on K, z on O).
+class SampleKeys : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        std::filesystem::copy(VELOK_GAME_DIR, ".", std::filesystem::copy_options::recursive);
+        std::string cfg = ReadFileText("data/velok.cfg");
+        ValueSet(&cfg, "P1 Keys", "A", "28");
+        ValueSet(&cfg, "P1 Keys", "Start", "16");
+        WriteFileText("data/velok.cfg", cfg);
+        // Straight to the title, past the storyboards.
+        std::string sys = ReadFileText("data/system.def");
+        ValueSet(&sys, "Files", "logo.storyboard", "");
+        ValueSet(&sys, "Files", "intro.storyboard", "");
+        WriteFileText("data/system.def", sys);
+    }
+    void TearDown() override
+    {
+        if (game > 0) {
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        TempDirTest::TearDown();
+    }
+    void Start(const std::string &options)
+    {
+        std::string command = std::string("exec '") + VELOKW_PATH + "' " + options + " >out.txt 2>err.txt";
+        game = fork();
+        if (game == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(game, 0);
+    }
+    std::string Log() { return ReadFileText("velokw.log"); }
+    // Waits up to the time given for the status log to hold the text n times.
+    bool LogHas(const std::string &what, int n = 1, int ms = 5000)
+    {
+        for (int waited = 0; waited < ms; waited += 20) {
+            if (Count(Log(), what) >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void Tap(const char *key, int times = 1)
+    {
+        for (int i = 0; i < times; i++)
+            ASSERT_EQ(XKeyTap(kTitle, key), 1) << key;
+    }
+    void Settle(int ms = 600) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Alt+Enter four times, typed inside one frame and with Alt held over
+    // the Enter in turn: each switches the screen mode once.
+    void AltEnters(const char *where)
+    {
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(std::string(where) + (i % 2 ? ", Alt held" : ", inside one frame"));
+            int before = Count(Log(), kSwitch);
+            ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", i % 2), 1);
+            EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
+            Settle(400);
+            EXPECT_EQ(Count(Log(), kSwitch), before + 1) << "one switch";
+        }
+    }
+    // The program's exit code once it ends within the time, else -1.
+    int Exit(int ms = 30000)
+    {
+        for (int waited = 0; waited < ms; waited += 20) {
+            int status;
+            if (waitpid(game, &status, WNOHANG) == game) {
+                game = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    pid_t game = 0;
+};
+
+// The title with its cursor on Options, the select screen, the options'
+// input page and the key configuration while a row waits for its key: each
+// Alt+Enter switches the screen mode and is not also player 1's a.
+TEST_F(SampleKeys, AltEnterOnlySwitchesTheScreenOnEveryMenu)
+{
+    Start("-nosound -nojoy");
+    ASSERT_TRUE(LogHas("Entering main loop.\n")) << Log();
+    Settle(1000);
+    Tap("w", 2);
+    AltEnters("title");
+    EXPECT_EQ(Count(Log(), "Options Screen\n"), 0) << "Options opened";
+
+    Tap("s", 2);  // Arcade
+    Tap("k");
+    Settle(1500);
+    AltEnters("select screen");
+    Tap("Escape");
+    Settle(1500);
+    EXPECT_EQ(Log().find("Using original loader"), std::string::npos) << "a fighter was picked\n" << Log();
+
+    Tap("w", 2);  // Options
+    Tap("k");
+    ASSERT_TRUE(LogHas("Options Screen\n")) << Log();
+    Settle();
+    Tap("s", 6);  // Input Config
+    Tap("k");
+    Settle();
+    AltEnters("input page");
+    EXPECT_EQ(Count(Log(), "Config keys menu\n"), 0) << "Key Config opened";
+
+    // Last, as Alt is then player 1's z.
+    Tap("k");
+    ASSERT_TRUE(LogHas("Config keys menu\n")) << Log();
+    Settle();
+    Tap("w", 4);  // the row of z
+    for (int i = 0; i < 4; i++) {
+        Tap("k");  // the row waits for its key: Alt comes first and is taken
+        SCOPED_TRACE("key configuration");
+        int before = Count(Log(), kSwitch);
+        ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", i % 2), 1);
+        EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
+        Settle(400);
+    }
+    Tap("Escape");
+    ASSERT_TRUE(LogHas("Return from config keys menu\n")) << Log();
+    Tap("Escape");
+    ASSERT_TRUE(LogHas("Setting up input\n")) << Log();
+    Tap("s", 3);  // Load/Save, at Save
+    Tap("k");
+    Settle();
+    Tap("Escape");
+    ASSERT_TRUE(LogHas("Return from Options Screen\n")) << Log();
+    Tap("Escape");
+    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+
+    EXPECT_EQ(Count(Log(), kSwitch), 16) << Log();
+    std::string cfg = ReadFileText("data/velok.cfg");
+    size_t keys = cfg.find("[P1 Keys]");
+    ASSERT_NE(keys, std::string::npos) << cfg;
+    std::string p1 = cfg.substr(keys, cfg.find("[P2 Keys]") - keys);
+    EXPECT_NE(p1.find("Z = 56\n"), std::string::npos) << "Alt is taken, the Enter is not\n" << p1;
+    EXPECT_NE(p1.find("A = 28\n"), std::string::npos) << p1;
+}
+
+// In a fight with player 1's a on Enter: Alt+Enter switches the screen mode
+// and player 1 does not attack; and a key held through a switch stays held.
+// The fighter throws its life away on a, and gains a point of power for
+// every tick it holds forward; F1 then knocks player 2 out.
+TEST_F(SampleKeys, AltEnterInAFightIsNoButtonAndHeldKeysStayHeld)
+{
+    CharKit ko = FieldKitChar();
+    ko.defName = "ko.def";
+    ko.def = CharKitDefText("Ko");
+    ko.cmd = CharKitCmdText();
+    ko.cmd.insert(ko.cmd.find("[Statedef -1]"), "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n");
+    ko.cmd += "[State -1, a]\ntype = LifeAdd\ntrigger1 = command = \"a\"\nvalue = -5000\n"
+              "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n";
+    ko.WriteDir("chars/ko");
+    Start("-p1 ko -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
+    ASSERT_TRUE(LogHas("Using original loader on chars/ko/ko.def")) << Log() << ReadFileText("err.txt");
+    Settle(2500);
+    AltEnters("fight");
+
+    ASSERT_EQ(XKeyDown(kTitle, "d"), 1);
+    Settle(1000);
+    int before = Count(Log(), kSwitch);
+    ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", 0), 1);
+    EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
+    Settle(2000);
+    XKeyUp(kTitle, "d");
+    Tap("F1");
+    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+
+    std::string results = ReadFileText("results.txt");
+    size_t at = results.find("[Match 1 Round 1]\n");
+    ASSERT_NE(at, std::string::npos) << results;
+    std::string round = results.substr(at);
+    EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << "player 1 attacked\n" << round;
+    EXPECT_NE(round.find("p1.life = 1000\n"), std::string::npos) << round;
+    // Three seconds held, one before the switch: about 180 ticks, or 60 when
+    // the key read as let go after the switch.
+    size_t power = round.find("p1.power = ");
+    ASSERT_NE(power, std::string::npos) << round;
+    EXPECT_GT(atoi(round.c_str() + power + 11), 140) << round;
+}
+
+}  // namespace
