@@ -133,9 +133,69 @@ static int HumanSide()
     return side == 1 || side == 2 ? side : 0;
 }
 
+// The fighters of a side are the members of its current team entry.
+static const TeamEntry &Fighters(int side)
+{
+    return gv->sideEntry[side];
+}
+
+// A computer partner behind a human one does not keep a simul side up when
+// the team loses with its humans.
+static bool Carried(int side, int i)
+{
+    const TeamEntry &s = Fighters(side);
+    return i > 0 && gv->teams[side].mode == 1 && s.members[i].ai && !s.members[i - 1].ai &&
+           gv->options.teamLoseOnKO == 0;
+}
+
+// The life a fighter opens the next round with when its side's life carries
+// over: what it has less the damage of a hit not yet taken (a KO hit holds
+// the whole life there); a life given on the command line is set again.
+static int64_t NextRoundLife(const Player *pl, int slot)
+{
+    if (slot >= 1 && slot <= GAME_MAIN_SLOTS && gv->cmdLife[slot - 1] != -1)
+        return gv->cmdLife[slot - 1];
+    return (int64_t)pl->life - (pl->pendingDamage > 0 ? pl->pendingDamage : 0);
+}
+
+// 1 when a side (0 or 1) would open the next round already down: its life
+// carries over, no group of its team is left to come in, and none of the
+// fighters that keep it standing has life left. The side that survival draws
+// anew after every round always comes back whole.
+static int SideSpent(int side)
+{
+    if (gv->side[side].lifeReset)
+        return 0;
+    int counted = gv->survivalSide;
+    if ((counted == 1 || counted == 2) && side + 1 == 3 - counted)
+        return 0;
+    const TeamInfo &team = gv->teams[side];
+    if (team.current + 1 < team.entryCount)
+        return 0;
+    const TeamEntry &s = Fighters(side);
+    int seen = 0;
+    for (int i = 0; i < s.memberCount && i < TEAM_MEMBER_MAX; i++) {
+        Player *pl = PlayerEnabledGet(s.members[i].slot);
+        if (!pl || pl->isHelper)
+            continue;
+        seen = 1;
+        if (!Carried(side, i) && NextRoundLife(pl, s.members[i].slot) > 0)
+            return 0;
+    }
+    return seen;
+}
+
 int MatchWinningTeamGet()
 {
     return gv->round.winner;
+}
+
+// The side that takes a match both sides finish together: the computer's
+// side against the human in a one-player mode, else side 1.
+static int TieWinner()
+{
+    int human = HumanSide();
+    return human ? 3 - human : 1;
 }
 
 int MatchWinnerGet()
@@ -150,14 +210,21 @@ int MatchWinnerGet()
             total++;
         reached[s] = total >= gv->side[s].roundsToWin;
     }
-    if (reached[0] && reached[1]) {
-        int human = HumanSide();
-        return human ? 3 - human : 1;
-    }
+    if (reached[0] && reached[1])
+        return TieWinner();
     if (reached[0])
         return 1;
     if (reached[1])
         return 2;
+    // A side that would open the next round already down has nothing left to
+    // fight with: it has lost, as when the other side reaches its rounds.
+    int spent[2] = {SideSpent(0), SideSpent(1)};
+    if (spent[0] && spent[1])
+        return TieWinner();
+    if (spent[0])
+        return 2;
+    if (spent[1])
+        return 1;
     return 0;
 }
 
@@ -172,12 +239,6 @@ int TeamLifeRegainGet(int side)
     float o = gv->side[1 - side].standRatio;
     float v = s.regainBase + f * s.regainA * (o * s.regainB + 1.0f - s.regainB);
     return (int)v;
-}
-
-// The fighters of a side are the members of its current team entry.
-static const TeamEntry &Fighters(int side)
-{
-    return gv->sideEntry[side];
 }
 
 // Standing value of a side: the average per-mille life of its fighters, plus 1
@@ -209,11 +270,7 @@ static int SideDown(int side)
             continue;
         if (flag == -1)
             flag = 1;
-        // A computer partner behind a human one does not keep a simul side up
-        // when the team loses with its humans.
-        bool carried = i > 0 && gv->teams[side].mode == 1 && s.members[i].ai && !s.members[i - 1].ai &&
-                       gv->options.teamLoseOnKO == 0;
-        if (pl->alive && !carried)
+        if (pl->alive && !Carried(side, i))
             flag = 0;
     }
     return flag;

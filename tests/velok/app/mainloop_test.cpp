@@ -8,14 +8,25 @@
 #include <utility>
 #include <vector>
 
+#include <allegro.h>
+
+#include "lib/disp.h"
 #include "lib/libbase.h"
+#include "lib/pal.h"
+#include "lib/textbuf.h"
 #include "lib/timer.h"
+#include "lib/vbuf.h"
 #include "support/charkit.h"
+#include "support/pixkit.h"
+#include "support/recordkit.h"
 #include "support/roundkit.h"
+#include "support/stagekit.h"
 #include "velok/core/common.h"
 #include "velok/core/pal.h"
 #include "velok/core/team.h"
 #include "velok/match/gameloop.h"
+#include "velok/match/match.h"
+#include "velok/match/round.h"
 #include "velok/player/charpal.h"
 #include "velok/player/precache.h"
 #include "velok/screens/charsel.h"
@@ -697,6 +708,129 @@ TEST_F(ModeLoop, TheQuickVersusMatchRunsOnceWithoutItsScreens)
     EXPECT_EQ(gv->titleChoice, TITLE_VERSUS);
     EXPECT_EQ(gv->side[0].roundsToWin, 4);
     EXPECT_EQ(gv->side[1].roundsToWin, 4);
+}
+
+// ---------------------------------------------------------------- the loop with a match
+
+// Stage loading, the match set-up and freeing as the game does them, with the
+// round state machine deciding each round of the fight; player 1 falls in
+// every round's fight.
+int StageLoadReal()
+{
+    Note("stage:" + std::string(gv->stageFile));
+    return StageLoad();
+}
+
+void PlayersFreeReal()
+{
+    Note("free");
+    MatchPlayersFree();
+}
+
+int FightPlayer1Falls(int mode)
+{
+    if (mode != GAMELOOP_MATCH)
+        return GameLoopRunScripted(mode);
+    Note("fight");
+    for (int t = 0; t < 20000 && !gv->round.matchOver; t++) {
+        if (gv->round.state == 2)
+            PlayerSlotGet(1)->life = PlayerSlotGet(1)->alive = 0;
+        RoundUpdate();
+    }
+    return 1;
+}
+
+const MainLoopCalls withMatch = {
+    IntroPlay, Title,   StoryboardPlay, CharSel,         VsScreen,          ContinueAsk,
+    Nothing,   Nothing, StageLoadReal,  MatchTeamsSetup, FightPlayer1Falls, PlayersFreeReal,
+};
+
+// Two kit characters: "Kit" for the human (never an arcade opponent) and
+// "Two", the arcade's only opponent; the kit stage as the start stage; the
+// results log in the test's directory; no motif screens.
+class ModeLoopMatch : public GameVarsTest {
+protected:
+    void SetUp() override
+    {
+        GameVarsTest::SetUp();
+        CommandLineNone();
+        canvas = PixCanvasStart(&rows);
+        gv->warnLog = TextBufCreate(400, 64);
+        gv->options.life = 100;
+        gv->options.time = 99;
+        gv->cfg.misc.playerCache = 8;
+        gv->cfg.engine.helperMax = 2;
+        gv->activePause = -1;
+        FightRoundDefaults();
+        disp = DispState{};
+        disp.noFrameWait = 1;
+        entries.resize(2);
+        for (int i = 0; i < 2; i++) {
+            CharKit kit;
+            kit.def = CharKitDefText(i ? "Two" : "Kit");
+            kit.cns += "[Statedef 5900]\ntype = S\n[State 5900, none]\ntype = null\ntrigger1 = 1\n";
+            kit.WriteDir(i ? "chars/two" : "chars/kit");
+            CharKitEntrySet(&entries[i], i ? "chars/two" : "chars/kit");
+            entries[i].order = i ? 0 : -1;
+            StrCopy(entries[i].displayName, sizeof entries[i].displayName, i ? "Two" : "Kit");
+        }
+        gv->charList = entries.data();
+        gv->charCount = (int)entries.size();
+        gv->teamMaxMatches[0] = 1;
+        StageKit().Write("stages/kit.def");
+        StrCopy(gv->cfg.debug.startStage, sizeof gv->cfg.debug.startStage, "stages/kit.def");
+        gv->resultsLog = 1;
+        gv->resultsLogPath = "results.txt";
+        gv->motif = new Motif();
+        PrecacheInit(0);
+        script = &s;
+        MainLoopCallsSet(&withMatch);
+    }
+    void TearDown() override
+    {
+        MainLoopCallsSet(nullptr);
+        script = nullptr;
+        delete gv->motif;
+        gv->motif = nullptr;
+        PalListFree();
+        MatchTeamSpritesFree();
+        MatchPlayersFree();
+        PlayerCacheFlush();
+        PlayerSlotsFree();
+        vbufTarget = VbufTarget{};
+        destroy_bitmap(canvas);
+        disp = DispState{};
+        PalFxGlobalFree();
+        GameVarsTest::TearDown();
+    }
+    Motif &M() { return *gv->motif; }
+    Script s;
+    std::vector<CharInfo> entries;
+    BITMAP *canvas = nullptr;
+    std::vector<int> rows;
+};
+
+// Team arcade, one fighter against a turns team of three: the fighter falls
+// in round 1 with nobody to come after it, so the match is lost there and
+// goes on as any lost match: one round in the results log, the continue
+// screen, back to the title.
+TEST_F(ModeLoopMatch, ALoneFighterDownAgainstATurnsTeamLosesAfterTheFirstRound)
+{
+    M().continueScreen.enabled = 1;
+    s.titles = {CHARSEL_TEAM_ARCADE};
+    s.selects = {1};
+    s.opponentSizes = {3};
+    s.continues = {0};
+    MainLoop(1);
+    EXPECT_EQ(s.trace, "title select2 vs stage:stages/kit.def fight continue free title");
+    EXPECT_EQ(gv->round.matchWinner, 2);
+    std::string log = ReadFileText("results.txt");
+    EXPECT_EQ(log.substr(0, log.find("[Match 1 Round")),
+              "[Match 1]\ntotalmatches = 1\nteam1.1 = Kit\n"
+              "team2.1 = Two\nteam2.2 = Two\nteam2.3 = Two\nstage = stages/kit.def\n\n");
+    EXPECT_NE(log.find("[Match 1 Round 1]\nwinningteam = 2\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Round 2"), std::string::npos) << "no round is played with side 1 already down\n" << log;
+    EXPECT_NE(log.find("p1.life = 0\n"), std::string::npos) << log;
 }
 
 }  // namespace

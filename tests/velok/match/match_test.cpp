@@ -640,6 +640,97 @@ TEST_F(MatchTest, SurvivalOpponentsClimbTheRampWithTheRoundsWon)
     gv->survivalSide = 0;
 }
 
+// Whoever the fight of each round floors, and how the rounds end. A side whose
+// life carries over and that has nobody left to send in has lost once it
+// would open the next round down; a side that comes back whole, has another
+// group, or still has life goes on.
+enum { FALL_P1 = 1 << 1, FALL_P2 = 1 << 2, FALL_P3 = 1 << 3, TIME_OVER_P1_BEHIND = 1 << 8 };
+
+TEST_F(MatchTest, ASideWithNobodyLeftToStandLosesTheMatchAfterTheRound)
+{
+    struct Case {
+        const char *name;
+        int mode1, count1, mode2, count2;
+        int survival;      // the counted side, 0 none
+        int rounds;        // rounds to win of both sides as the command line sets them, 0 as set up
+        int arcade;        // the human side of a one-player mode, 0 none
+        int partnerAi;     // side 1's second member computer-controlled
+        std::vector<int> fights;  // per round: who falls, or the time-over
+        int winner;        // the match winner after the last round, 0 still on
+        int roundNumber;   // the round the match is in then
+    };
+    const Case cases[] = {
+        {"single against turns", TEAM_MODE_SINGLE, 1, TEAM_MODE_TURNS, 3, 0, 0, 0, 0, {FALL_P1}, 2, 1},
+        {"simul against turns, both out", TEAM_MODE_SIMUL, 2, TEAM_MODE_TURNS, 3, 0, 0, 0, 0, {FALL_P1 | FALL_P3}, 2, 1},
+        {"simul against turns, the human out, the computer partner up", TEAM_MODE_SIMUL, 2, TEAM_MODE_TURNS, 3, 0, 0,
+         0, 1, {FALL_P1}, 2, 1},
+        {"a double KO with the turns side's next group to come", TEAM_MODE_SINGLE, 1, TEAM_MODE_TURNS, 3, 0, 0, 0, 0,
+         {FALL_P1 | FALL_P2}, 2, 1},
+        // Rounds to win beyond the groups: both sides spent at once take the
+        // side that wins when both reach their rounds together.
+        {"both spent, two-player mode", TEAM_MODE_SINGLE, 1, TEAM_MODE_TURNS, 2, 0, 5, 0, 0,
+         {FALL_P2, FALL_P1 | FALL_P2}, 1, 2},
+        {"both spent, human on side 1", TEAM_MODE_SINGLE, 1, TEAM_MODE_TURNS, 2, 0, 5, 1, 0,
+         {FALL_P2, FALL_P1 | FALL_P2}, 2, 2},
+        {"the last turns fighter falls before the rounds are won", TEAM_MODE_SINGLE, 1, TEAM_MODE_TURNS, 2, 0, 5, 0, 0,
+         {FALL_P2, FALL_P2}, 1, 2},
+        // Unchanged: life comes back each round, another group comes in, the
+        // side is drawn anew, or the loser still has life.
+        {"single against single", TEAM_MODE_SINGLE, 1, TEAM_MODE_SINGLE, 1, 0, 0, 0, 0, {FALL_P1}, 0, 2},
+        {"simul against simul", TEAM_MODE_SIMUL, 2, TEAM_MODE_SIMUL, 2, 0, 0, 0, 0, {FALL_P1 | FALL_P3}, 0, 2},
+        {"turns against turns", TEAM_MODE_TURNS, 3, TEAM_MODE_TURNS, 3, 0, 0, 0, 0, {FALL_P1}, 0, 2},
+        {"survival's opponent falls", TEAM_MODE_TURNS, 2, TEAM_MODE_SINGLE, 1, 1, 0, 0, 0, {FALL_P2}, 0, 2},
+        {"time over with life left", TEAM_MODE_SINGLE, 1, TEAM_MODE_TURNS, 3, 0, 0, 0, 0, {TIME_OVER_P1_BEHIND}, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PalListFree();
+        MatchTeamSpritesFree();
+        MatchPlayersFree();
+        gv->survivalSide = c.survival;
+        gv->arcadeSide = c.arcade;
+        Team(1, c.mode1, c.count1);
+        if (c.partnerAi)
+            TeamMemberAt(&gv->teams[0], 1)->ai = 1;
+        Team(2, c.mode2, c.count2, 1);
+        ASSERT_EQ(StageLoad(), 1) << gv->errorText;
+        ASSERT_EQ(MatchTeamsSetup(0), 1) << gv->errorText;
+        if (c.rounds)
+            gv->side[0].roundsToWin = gv->side[1].roundsToWin = c.rounds;
+        for (int fight : c.fights) {
+            ASSERT_EQ(gv->round.matchOver, 0);
+            int ended = 0;
+            for (int t = 0; t < 5000 && !ended; t++) {
+                if (gv->round.state == 2) {
+                    for (int slot = 1; slot <= 3; slot++)
+                        if (fight & (1 << slot))
+                            P(slot)->life = P(slot)->alive = 0;
+                    if (fight & TIME_OVER_P1_BEHIND) {
+                        P(1)->life = 300;
+                        gv->round.timeLeft = 1;
+                    }
+                }
+                ended = RoundUpdate();
+            }
+            ASSERT_TRUE(ended);
+        }
+        EXPECT_EQ(gv->round.matchOver ? gv->round.matchWinner : 0, c.winner);
+        EXPECT_EQ(gv->round.number, c.roundNumber);
+        if (c.winner)
+            continue;
+        // The next round opens with every side standing.
+        for (int s = 0; s < 2; s++) {
+            const TeamEntry &f = gv->sideEntry[s];
+            for (int i = 0; i < f.memberCount; i++)
+                EXPECT_GT(P(f.members[i].slot)->life, 0) << "side " << s + 1 << " member " << i;
+        }
+        if (c.fights[0] & TIME_OVER_P1_BEHIND) {
+            EXPECT_EQ(P(1)->life, 300) << "the loser's life carries over";
+        }
+    }
+    gv->survivalSide = gv->arcadeSide = 0;
+}
+
 TEST_F(MatchTest, ReloadLoadsStageAndTeamsAgain)
 {
     Match(TEAM_MODE_SINGLE, 1, TEAM_MODE_SINGLE, 1);

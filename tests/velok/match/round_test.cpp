@@ -301,6 +301,44 @@ TEST_F(Round, MatchResultCountsTheUncountedRound)
     EXPECT_EQ(MatchWinnerGet(), 2);
 }
 
+// Side 1 keeps its life from round to round and has no group left: what it
+// would open the next round with decides whether it has lost.
+TEST_F(Round, ASideLosesTheMatchWithTheLifeItWouldOpenTheNextRoundWith)
+{
+    for (int s = 0; s < 2; s++) {
+        gv->teams[s].entryCount = 1;
+        gv->side[s].lifeReset = 0;
+    }
+    gv->side[1].roundsToWin = 3;
+    StateAt(3, gv->fightRound.overHitTime);
+    gv->round.endKind = ROUND_END_KO;
+    gv->round.winner = 2;
+    P(1)->alive = 0;
+    struct Case {
+        const char *name;
+        int life, pending, cmdLife, lifeReset;
+        int winner;
+    } cases[] = {
+        {"the KO hit's damage not taken yet", 1000, 1000, -1, 0, 2},
+        {"life left after the damage to come", 1000, 400, -1, 0, 0},
+        {"no life", 0, 0, -1, 0, 2},
+        {"the command line's life comes back", 0, 0, 500, 0, 0},
+        {"life back every round", 0, 0, -1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        P(1)->life = c.life;
+        P(1)->pendingDamage = c.pending;
+        gv->cmdLife[0] = c.cmdLife;
+        gv->side[0].lifeReset = c.lifeReset;
+        EXPECT_EQ(MatchWinnerGet(), c.winner);
+    }
+    // Before over.hittime nothing is decided yet.
+    gv->side[0].lifeReset = 0;
+    gv->round.tick = gv->fightRound.overHitTime - 1;
+    EXPECT_EQ(MatchWinnerGet(), 0);
+}
+
 TEST_F(Round, WinPosesEndTheRoundAtTheEndTick)
 {
     StateAt(4, 44);
