@@ -61,8 +61,8 @@ static BITMAP *Fill(int w, int h, int first, int last)
 
 static BITMAP *TimerBox()
 {
-    BITMAP *b = Frame(30, HUD_TIMER_H);
-    ArtGradientRect(b, 2, 2, 27, HUD_TIMER_H - 3, HUD_BOX_FIRST, HUD_BOX_LAST, true);
+    BITMAP *b = Frame(HUD_TIMER_W, HUD_TIMER_H);
+    ArtGradientRect(b, 2, 2, HUD_TIMER_W - 3, HUD_TIMER_H - 3, HUD_BOX_FIRST, HUD_BOX_LAST, true);
     return b;
 }
 
@@ -77,11 +77,13 @@ static BITMAP *KoMark()
     return b;
 }
 
+static const int kIconSize = 9;
+
 // A disc of the icon colour with a letter in it; the perfect mark is a ring.
 static BITMAP *WinIcon(int kind)
 {
     static const char letters[] = "VSHGTCXF";
-    BITMAP *b = ArtBitmap(9, 9);
+    BITMAP *b = ArtBitmap(kIconSize, kIconSize);
     if (kind == 8) {
         circle(b, 4, 4, 4, HUD_WHITE);
         circle(b, 4, 4, 3, HUD_GOLD_FIRST + 2);
@@ -312,7 +314,7 @@ static std::string NameGroup(const char *name, int players)
         int row = (p - 1) / 2;
         char buf[256];
         snprintf(buf, sizeof buf, "p%d.pos = %d,%d\np%d.name.font = 1,0,%d\np%d.name.layerno = 2\n", p,
-                 right ? 284 : 36, 28 + row * 24, p, right ? -1 : 1, p);
+                 right ? HUD_P2_LIFE_X : HUD_P1_LIFE_X, 28 + row * 24, p, right ? -1 : 1, p);
         t += buf;
     }
     return t + "\n";
@@ -409,25 +411,22 @@ static const char kFightDefTail[] =
     "over.hittime = 10\n"
     "over.wintime = 45\n"
     "over.time = 210\n"
-    "\n"
-    "[WinIcon]\n"
-    "p1.pos = 133,20\n"
-    "p1.iconoffset = -10,0\n"
-    "p1.counter.offset = 4,9\n"
-    "p1.counter.font = 1,1,-1\n"
-    "p1.counter.layerno = 2\n"
-    "p2.pos = 179,20\n"
-    "p2.iconoffset = 10,0\n"
-    "p2.counter.offset = 4,9\n"
-    "p2.counter.font = 1,1,1\n"
-    "p2.counter.layerno = 2\n"
-    "useiconupto = 4\n";
+    "\n";
 
-static std::string WinIconKinds()
+// Each side's icons run outward from under its bar's inner end.
+static std::string WinIcons()
 {
     static const char *const kinds[9] = {"n", "s", "h", "throw", "t", "c", "suicide", "teammate", "perfect"};
-    std::string t;
-    char buf[128];
+    std::string t = "[WinIcon]\n";
+    char buf[384];
+    snprintf(buf, sizeof buf,
+             "p1.pos = %d,20\np1.iconoffset = -10,0\np1.counter.offset = 4,9\np1.counter.font = 1,1,-1\n"
+             "p1.counter.layerno = 2\n"
+             "p2.pos = %d,20\np2.iconoffset = 10,0\np2.counter.offset = 4,9\np2.counter.font = 1,1,1\n"
+             "p2.counter.layerno = 2\n"
+             "useiconupto = 4\n",
+             HUD_P1_LIFE_X + HUD_LIFE_W - kIconSize, HUD_P2_LIFE_X - HUD_LIFE_W + 1);
+    t += buf;
     for (int p = 1; p <= 2; p++)
         for (int k = 0; k < 9; k++) {
             snprintf(buf, sizeof buf, "p%d.%s.spr = 70,%d\np%d.%s.layerno = 2\n", p, kinds[k], k, p, kinds[k]);
@@ -472,7 +471,7 @@ static void DefMake(GameFiles *out)
     t += NameGroup("Simul Name", 4);
     t += NameGroup("Turns Name", 4);
     t += kFightDefTail;
-    t += WinIconKinds();
+    t += WinIcons();
     t += kFightAnims;
     out->push_back({"data/fight.def", t});
 }
@@ -505,7 +504,7 @@ static void SpritesMake(GameFiles *out)
     ArtImagePut(&images, Frame(28, 28), pal, 50, 0, 0, 0);
     ArtImagePut(&images, Frame(14, 14), pal, 50, 1, 0, 0);
     ArtImagePut(&images, KoMark(), pal, 50, 2, 0, 0);
-    ArtImagePut(&images, TimerBox(), pal, 60, 0, 15, 0);
+    ArtImagePut(&images, TimerBox(), pal, 60, 0, HUD_TIMER_W / 2, 0);
     for (int k = 0; k < 9; k++)
         ArtImagePut(&images, WinIcon(k), pal, 70, k, 0, 0);
     for (int f = 0; f < 4; f++)

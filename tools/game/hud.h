@@ -7,15 +7,16 @@
 enum {
     HUD_LIFE_Y = 10,      // first row of the life bars' fill, 6 rows
     HUD_LIFE_H = 6,
-    HUD_LIFE_W = 106,   // clear of the timer box
+    HUD_LIFE_W = 90,      // leaves room for the debug life numbers before the timer box
     HUD_P1_LIFE_X = 36,   // player 1's bar runs right from here
-    HUD_P2_LIFE_X = 284,  // player 2's bar runs left from here (its last column)
+    HUD_P2_LIFE_X = 283,  // player 2's bar runs left from here (its last column): player 1's mirrored
     HUD_POWER_Y = 226,    // first row of the power bars' fill, 4 rows
     HUD_POWER_H = 4,
     HUD_POWER_W = 80,
     HUD_TIMER_X = 160,    // centre of the timer box
     HUD_TIMER_Y = 6,      // its first row, 24 rows
     HUD_TIMER_H = 24,
+    HUD_TIMER_W = 30,
 };
 
 // Palette entries of the fight screen's sprites.

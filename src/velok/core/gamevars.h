@@ -406,6 +406,7 @@ struct GameVars {
     int arcadeMaxMatches[10];
     int teamMaxMatches[10];
     std::vector<int> arcadeOrder;
+    std::vector<unsigned char> arcadeMadeUp;  // per order entry: 1 for a repeat that makes up a group
     int arcadeIndex;
     int arcadeGroupSize;  // the opponent group size the order was built for
 

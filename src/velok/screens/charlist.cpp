@@ -49,6 +49,7 @@ int SelectListsAlloc()
     gv->charCapacity = SELECT_CHAR_CAPACITY;
     gv->charCount = 0;
     gv->arcadeOrder.assign(1, -1);
+    gv->arcadeMadeUp.assign(1, 0);
     gv->arcadeIndex = 0;
     // The thread queues arcade opponents from the order kept here.
     PrecacheOpponentsSet(ArcadeListOpponents);
@@ -76,6 +77,7 @@ void SelectListsFree()
     SelectCharListFree();
     StageListFree();
     gv->arcadeOrder.clear();
+    gv->arcadeMadeUp.clear();
     gv->arcadeIndex = 0;
     TxtParseClose(selectFile);
     selectFile = nullptr;
@@ -505,16 +507,32 @@ int SelectDefLoad()
 
 // ---------------------------------------------------------------- arcade order
 
+// The order keeps beside each entry whether it is a repeat that only makes
+// up its group, so that a regroup can drop it.
+static void OrderPush(int charIndex, unsigned char madeUp)
+{
+    gv->arcadeOrder.push_back(charIndex);
+    gv->arcadeMadeUp.push_back(madeUp);
+}
+
+static bool OrderMadeUp(size_t i)
+{
+    return i < gv->arcadeMadeUp.size() && gv->arcadeMadeUp[i];
+}
+
 void ArcadeOrderBuild(int teamSize, const int *counts)
 {
     int n = gv->charCount;
     int a = teamSize < 1 ? 1 : teamSize;
     std::vector<int> &order = gv->arcadeOrder;
     order.clear();
+    gv->arcadeMadeUp.clear();
     gv->arcadeIndex = 0;
     gv->arcadeGroupSize = a;
     if (n > 0 && gv->charList) {
-        order.reserve((size_t)n + (size_t)SELECT_ORDERS * (a - 1) + 1);
+        size_t most = (size_t)n + (size_t)SELECT_ORDERS * (a - 1) + 1;
+        order.reserve(most);
+        gv->arcadeMadeUp.reserve(most);
         std::vector<int> list(n);
         for (int i = 0; i < n; i++)
             list[i] = i;
@@ -537,12 +555,12 @@ void ArcadeOrderBuild(int teamSize, const int *counts)
                 continue;
             long long taken = std::min(want, size);
             for (long long k = 0; k < taken; k++)
-                order.push_back(list[first + (size_t)k]);
+                OrderPush(list[first + (size_t)k], 0);
             for (; taken % a != 0; taken++)
-                order.push_back(list[first + (size_t)(GameRandom() % size)]);
+                OrderPush(list[first + (size_t)(GameRandom() % size)], 1);
         }
     }
-    order.push_back(-1);
+    OrderPush(-1, 0);
 }
 
 static TeamInfo *OpponentTeam()
@@ -578,17 +596,39 @@ void ArcadeOrderRegroup()
     if (a == gv->arcadeGroupSize)
         return;
     gv->arcadeGroupSize = a;
-    int left = ArcadeMatchesLeft();
-    if (left == 0)
-        return;
     std::vector<int> &order = gv->arcadeOrder;
-    std::vector<int> rest(order.begin() + gv->arcadeIndex, order.end() - 1);
-    // The last group is made up with repeats, as the order's own groups are.
-    for (size_t n = rest.size(); rest.size() % (size_t)a != 0;)
-        rest.push_back(rest[(size_t)GameRandom() % n]);
-    rest.push_back(-1);
-    order = std::move(rest);
-    gv->arcadeIndex = 0;
+    std::vector<unsigned char> &madeUp = gv->arcadeMadeUp;
+    size_t at = (size_t)gv->arcadeIndex;
+    if (order.empty() || at >= order.size())
+        return;
+    // The characters still to meet; the repeats that made up the old groups go.
+    std::vector<int> rest;
+    for (size_t i = at; i + 1 < order.size(); i++)
+        if (!OrderMadeUp(i))
+            rest.push_back(order[i]);
+    order.resize(at);
+    madeUp.resize(at, 0);
+    // Each order's characters in groups of the new size, its last group made
+    // up from the characters of the same order that the order holds, met or not.
+    for (size_t first = 0; first < rest.size();) {
+        int o = gv->charList[rest[first]].order;
+        size_t end = first;
+        while (end < rest.size() && gv->charList[rest[end]].order == o)
+            end++;
+        for (size_t k = first; k < end; k++)
+            OrderPush(rest[k], 0);
+        if ((end - first) % (size_t)a != 0) {
+            std::vector<int> same;
+            for (size_t i = 0; i < at; i++)
+                if (!madeUp[i] && gv->charList[order[i]].order == o)
+                    same.push_back(order[i]);
+            same.insert(same.end(), rest.begin() + (long)first, rest.begin() + (long)end);
+            for (size_t taken = end - first; taken % (size_t)a != 0; taken++)
+                OrderPush(same[(size_t)GameRandom() % same.size()], 1);
+        }
+        first = end;
+    }
+    OrderPush(-1, 0);
 }
 
 int ArcadeSetOpponents(int advance)

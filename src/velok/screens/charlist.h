@@ -52,18 +52,20 @@ int SelectDefLoad();
 
 // The arcade order for the counts of orders 0 to 9 and opponent groups of
 // teamSize characters: each order's characters shuffled, as many taken as
-// the count asks (whole groups, made up with repeats of the same order);
-// ended by -1, walked from its start.
+// the count asks (whole groups, made up with repeats of the same order, each
+// marked as made up); ended by -1, walked from its start.
 void ArcadeOrderBuild(int teamSize, const int *counts);
 // The arcade order for the computer side's team (the side opposite the
 // arcade side): its member count is the group size, and the team counts
 // apply unless it is one member in single mode.
 void ArcadeBuildOrder();
 // After a continue, whose select screen may give the computer team another
-// member count than the order's groups have: the rest of the order from the
-// place reached, in groups of the new count (the last made up with repeats),
-// so that the group met again comes first and every member gets a
-// character. Nothing changes while the count is the one the order was built for.
+// member count than the order's groups have: the characters left from the
+// place reached, without the repeats that made up the old groups, in groups
+// of the new count, each order's last group made up with repeats of that
+// order's characters in the order. The group met again comes first, every
+// member gets a character, and a continue never adds a match. Nothing
+// changes while the count is the one the order was last grouped for.
 void ArcadeOrderRegroup();
 // Fills the computer side's members from the order at the place reached,
 // each with a reserved palette (their previous palettes given back first);

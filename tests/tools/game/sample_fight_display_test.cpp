@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ protected:
             m->palNo = 0;
         }
         StrCopy(gv->stageFile, sizeof gv->stageFile, "stages/ridge.def");
+        // The debug display on, as start-up leaves it: stage loading then
+        // follows player 1 with the overlay, and the bars show their numbers.
+        gv->cfg.debug.debug = 1;
         ASSERT_EQ(StageLoad(), 1) << gv->errorText;
         ASSERT_EQ(MatchTeamsSetup(0), 1) << gv->errorText;
         gv->playerInput = 1;
@@ -127,6 +131,18 @@ protected:
         SampleMatchRecordFree();
         TempDirTest::TearDown();
     }
+    // Saves the frame last presented and reads it back, leaving no picture
+    // behind for the next shot.
+    Screenshot Shot(const std::string &keepAs)
+    {
+        if (DispScreenshot() != 1)
+            return Screenshot{};
+        Screenshot shot = ScreenshotTake(keepAs);
+        for (const auto &e : std::filesystem::directory_iterator("."))
+            if (e.path().filename().string().rfind("velok", 0) == 0 && e.path().extension() == ".pcx")
+                std::filesystem::remove(e.path());
+        return shot;
+    }
     int Frame()
     {
         for (int i = 0; i < 3; i++)
@@ -135,6 +151,25 @@ protected:
     }
     std::vector<CharInfo> entries;
 };
+
+// How many pixels the first system font lights for a text.
+int TextPixels(const char *text)
+{
+    SprSet *buf = VbufSprCreateDepth(64, 24, 16);
+    if (!buf)
+        return -1;
+    VbufTarget saved = vbufTarget;
+    VbufTargetSet(buf, 0);
+    VbufClear(0);
+    FontDrawTextL(text, gv->sysFont[0], 0, 12, 0xFFFF);  // on its baseline
+    int n = 0;
+    for (int y = 0; y < vbufTarget.height; y++)
+        for (int x = 0; x < vbufTarget.width; x++)
+            n += ((const uint16_t *)(vbufTarget.pixels + vbufTarget.rows[y]))[x] != 0;
+    vbufTarget = saved;
+    VbufSprFree(buf);
+    return n;
+}
 
 TEST_F(SampleScreen, FightScreenOverTheStage)
 {
@@ -145,8 +180,32 @@ TEST_F(SampleScreen, FightScreenOverTheStage)
     for (int i = 0; i < 400 && !(gv->round.state == 2 && gv->round.tick >= 6); i++)
         ASSERT_EQ(Frame(), 1) << "frame " << i;
     ASSERT_EQ(gv->round.state, 2);
-    Player *p2 = PlayerSlotGet(2);
+    Player *p1 = PlayerSlotGet(1), *p2 = PlayerSlotGet(2);
+    ASSERT_NE(p1, nullptr);
     ASSERT_NE(p2, nullptr);
+
+    // Both lives full: each bar's debug number stands whole at the bar's inner
+    // end, clear of the timer box.
+    ASSERT_EQ(p1->life, 1000);
+    ASSERT_EQ(p2->life, 1000);
+    Screenshot start = Shot("sample-fight-start");
+    ASSERT_FALSE(start.pixels.empty());
+    const uint16_t lifeNumber = Rgb565Of(128, 128, 0);
+    const int whole = TextPixels("1000");
+    ASSERT_GT(whole, 0);
+    const int boxX1 = HUD_TIMER_X - HUD_TIMER_W / 2, boxX2 = boxX1 + HUD_TIMER_W - 1;
+    const int boxY2 = HUD_TIMER_Y + HUD_TIMER_H - 1;
+    for (int side = 0; side < 2; side++) {
+        int x0 = side ? 160 : 0, x1 = side ? 319 : 159, seen = 0, inBox = 0;
+        for (int y = 0; y < 40; y++)
+            for (int x = x0; x <= x1; x++)
+                if (start.At(x, y) == lifeNumber) {
+                    seen++;
+                    inBox += x >= boxX1 && x <= boxX2 && y >= HUD_TIMER_Y && y <= boxY2;
+                }
+        EXPECT_EQ(seen, whole) << "player " << side + 1 << "'s life number, whole";
+        EXPECT_EQ(inBox, 0) << "player " << side + 1;
+    }
     ComboCounterAdd(1, 3);
     for (int i = 0; i < 14; i++) {
         gv->combo[0].running = 1;
@@ -211,8 +270,9 @@ TEST_F(SampleScreen, FightScreenOverTheStage)
     EXPECT_GT(hot, 10);
     // The announcement in the middle of the screen.
     EXPECT_GT(shot.Count(100, 80, 220, 120, announce), 200);
-    // The stage: sky above the mountains, floor below the players' feet.
-    EXPECT_GT(shot.Count(120, 40, 200, 50, sky), 81 * 11 * 9 / 10);
+    // The stage: sky above the mountains (and above the warning log of the
+    // debug display), floor below the players' feet.
+    EXPECT_GT(shot.Count(120, 32, 200, 42, sky), 81 * 11 * 9 / 10);
     EXPECT_GT(shot.Count(120, 205, 200, 215, floor), 81 * 11 * 9 / 10);
     // And the fighters stand on the ground line.
     uint16_t body = Rgb565Of(40, 200, 220);

@@ -632,6 +632,28 @@ TEST_F(ModeLoop, AContinueWithAnotherOpponentTeamSizeMeetsAFullTeam)
     EXPECT_EQ(s.opponents[2], std::vector<int>{first[0]});
 }
 
+// The last opponent, met again in a team of three after a continue and then
+// alone after another: beating it ends the arcade, the made-up members of
+// the team of three never become matches of their own.
+TEST_F(ModeLoop, AContinueToATeamAndBackLeavesOneMatch)
+{
+    M().continueScreen.enabled = 1;
+    s.titles = {CHARSEL_TEAM_ARCADE};
+    s.selects = {1, 1, 1};
+    s.opponentSizes = {1, 3, 1};
+    s.fights = {{1, 1, 0}, {1, 2, 0}, {1, 2, 0}, {1, 1, 0}};
+    s.continues = {1, 1};
+    MainLoop(1);
+    ASSERT_EQ(s.opponents.size(), 4u) << s.trace;
+    const int last = s.opponents[1][0];
+    ASSERT_EQ(s.opponents[2].size(), 3u);
+    EXPECT_EQ(s.opponents[2][0], last);
+    for (int c : s.opponents[2])
+        EXPECT_GE(c, 1) << "made up from the order's own characters";
+    EXPECT_EQ(s.opponents[3], std::vector<int>{last});
+    EXPECT_EQ(s.trace.substr(s.trace.rfind("fight")), "fight free title") << "the arcade is complete";
+}
+
 TEST_F(ModeLoop, SurvivalShowsItsResultsWithThePairAroundTheCentre)
 {
     M().survivalEnabled = 1;

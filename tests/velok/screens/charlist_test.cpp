@@ -408,21 +408,76 @@ TEST_F(ArcadeOrderTest, AContinueWithAnotherTeamSizeGroupsTheRestAgain)
     TeamSetup(&gv->teams[1], 2, TEAM_MODE_TURNS, 3);
     ArcadeOrderRegroup();
     std::vector<int> order = Order();
-    ASSERT_EQ(order.size(), 4u) << "the last group of two made up to three";
-    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 2), std::vector<int>(built.begin() + 2, built.end() - 1));
-    EXPECT_TRUE(order[2] == built[2] || order[2] == built[3]);
+    ASSERT_EQ(order.size(), 6u) << "the last group of two made up to three";
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4), std::vector<int>(built.begin(), built.end() - 1));
+    EXPECT_GE(order[4], 0);
     EXPECT_EQ(order.back(), -1);
+    EXPECT_EQ(ArcadeMatchesLeft(), 3);
     int next[TEAM_ENTRY_MAX];
     ASSERT_EQ(ArcadeGetOpponents(next), 3);
-    EXPECT_EQ(ArcadeSetOpponents(0), order[2]);
+    EXPECT_EQ(ArcadeSetOpponents(0), order[4]);
     for (int j = 0; j < 3; j++)
-        EXPECT_EQ(TeamMemberAt(&gv->teams[1], j)->charIndex, order[j]) << j;
+        EXPECT_EQ(TeamMemberAt(&gv->teams[1], j)->charIndex, order[2 + j]) << j;
 
     TeamSetup(&gv->teams[1], 2, TEAM_MODE_SINGLE, 1);
     ArcadeOrderRegroup();
-    EXPECT_EQ(Order(), order) << "one at a time: three matches left";
-    EXPECT_EQ(ArcadeMatchesLeft(), 3);
+    EXPECT_EQ(Order(), built) << "one at a time: the two characters left, without the repeat";
+    EXPECT_EQ(ArcadeMatchesLeft(), 2);
     EXPECT_EQ(ArcadeNextTeamSize(), 1);
+}
+
+// Repeats only make up the group they stand in: whatever sizes the continues
+// give the computer team, the characters left are met once each, a group
+// never mixes two orders, and an order's last group is made up from that
+// order's own characters.
+TEST_F(ArcadeOrderTest, AContinueNeverTurnsARepeatIntoAMatch)
+{
+    Chars({0, 0, 1});
+    gv->arcadeSide = 1;
+    gv->teamMaxMatches[0] = gv->teamMaxMatches[1] = 1;
+    TeamSetup(&gv->teams[1], 2, TEAM_MODE_TURNS, 2);
+    ArcadeBuildOrder();
+    const std::vector<int> built = Order();
+    ASSERT_EQ(built.size(), 5u) << "a pair of order 0, then character 2 and a repeat of it";
+    const int x = built[0], y = built[1], R = -9;  // R: a repeat of its group's order
+    struct Step {
+        int size, beaten;  // the computer team's size after a continue; groups won before it
+        std::vector<std::vector<int>> groups;
+    } steps[] = {
+        {1, 0, {{x}, {y}, {2}}},
+        {3, 0, {{x, y, R}, {2, 2, 2}}},
+        {2, 0, {{x, y}, {2, 2}}},
+        {3, 1, {{2, 2, 2}}},
+        {1, 0, {{2}}},  // one opponent left: one match left
+        {3, 0, {{2, 2, 2}}},
+    };
+    for (const Step &st : steps) {
+        for (int k = 0; k < st.beaten; k++)
+            ArcadeAdvance();
+        TeamSetup(&gv->teams[1], 2, st.size > 1 ? TEAM_MODE_TURNS : TEAM_MODE_SINGLE, st.size);
+        ArcadeOrderRegroup();
+        size_t members = 0;
+        for (const std::vector<int> &g : st.groups)
+            members += g.size();
+        ASSERT_EQ(ArcadeMatchesLeft(), (int)members) << "size " << st.size;
+        int at = gv->arcadeIndex;
+        for (const std::vector<int> &g : st.groups) {
+            ASSERT_EQ(ArcadeNextTeamSize(), (int)g.size());
+            int got[TEAM_ENTRY_MAX];
+            ASSERT_EQ(ArcadeGetOpponents(got), (int)g.size());
+            for (size_t j = 0; j < g.size(); j++) {
+                if (g[j] == R)
+                    EXPECT_EQ(entries[got[j]].order, entries[g[0]].order) << "size " << st.size << " member " << j;
+                else
+                    EXPECT_EQ(got[j], g[j]) << "size " << st.size << " member " << j;
+            }
+            ArcadeAdvance();
+        }
+        EXPECT_EQ(ArcadeMatchesLeft(), 0);
+        gv->arcadeIndex = at;
+    }
+    ArcadeAdvance();
+    EXPECT_EQ(ArcadeMatchesLeft(), 0) << "beating the made-up team ends the arcade";
 }
 
 using ArcadeOrderDeathTest = ArcadeOrderTest;
