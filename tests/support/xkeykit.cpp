@@ -96,24 +96,24 @@ static void Fake(Display *d, const char *keyName, bool down)
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keyName)), down, CurrentTime);
 }
 
-int XKeyDown(const char *title, const char *keyName)
+static int Send(const char *title, const char *keyName, bool down)
 {
     Display *d = Focused(title);
     if (d) {
-        Fake(d, keyName, true);
+        Fake(d, keyName, down);
         XSync(d, False);
     }
     return d != nullptr;
 }
 
+int XKeyDown(const char *title, const char *keyName)
+{
+    return Send(title, keyName, true);
+}
+
 int XKeyUp(const char *title, const char *keyName)
 {
-    Display *d = Focused(title);
-    if (d) {
-        Fake(d, keyName, false);
-        XSync(d, False);
-    }
-    return d != nullptr;
+    return Send(title, keyName, false);
 }
 
 int XKeyTap(const char *title, const char *keyName)
