@@ -107,7 +107,7 @@ static void Queue(int event, int raw, int alt)
 // handler after it has stored the key, in the order the keys came.
 static int AltDown()
 {
-    return KbllKeyDown(KBLL_KEY_LEFT_ALT) || KbllKeyDown(KBLL_KEY_RIGHT_ALT);
+    return (KbllModsNow() & KBLL_MOD_ALT) != 0;
 }
 
 static void InputChange(int raw, int pressed, unsigned char bit)

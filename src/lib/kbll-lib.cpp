@@ -70,8 +70,8 @@ static int queueMode;
 
 // The ring indices change only while the busy flag is held.
 static int ring[KBLL_RING_SIZE];
-// Beside each event: 1 when an Alt key was down as it arrived.
-static unsigned char ringAlt[KBLL_RING_SIZE];
+// Beside each event: the modifiers down as it came.
+static unsigned char ringMods[KBLL_RING_SIZE];
 static int ringRead;
 static int ringWrite;
 static std::atomic<int> ringCount{0};
@@ -119,16 +119,23 @@ static void RingClear()
     ringCount = 0;
 }
 
-static int AltDown()
+int KbllModsNow()
 {
-    return keyStates[KBLL_KEY_LEFT_ALT] || keyStates[KBLL_KEY_RIGHT_ALT];
+    int mods = 0;
+    if (keyStates[KBLL_KEY_LEFT_ALT] || keyStates[KBLL_KEY_RIGHT_ALT])
+        mods |= KBLL_MOD_ALT;
+    if (keyStates[KBLL_KEY_LEFT_CTRL] || keyStates[KBLL_KEY_RIGHT_CTRL])
+        mods |= KBLL_MOD_CTRL;
+    if (keyStates[KBLL_KEY_LEFT_SHIFT] || keyStates[KBLL_KEY_RIGHT_SHIFT])
+        mods |= KBLL_MOD_SHIFT;
+    return mods;
 }
 
-// The event goes in with the Alt keys as they are now.
+// The event goes in with the modifiers as they are now.
 static void RingPut(int event)
 {
     ring[ringWrite] = event;
-    ringAlt[ringWrite] = (unsigned char)AltDown();
+    ringMods[ringWrite] = (unsigned char)KbllModsNow();
     ringWrite = (ringWrite + 1) % KBLL_RING_SIZE;
     if (ringCount == KBLL_RING_SIZE)
         ringRead = (ringRead + 1) % KBLL_RING_SIZE;
@@ -350,13 +357,13 @@ int KbllEventPending()
 
 int KbllEventRead()
 {
-    return KbllEventReadAlt(nullptr);
+    return KbllEventReadMods(nullptr);
 }
 
-int KbllEventReadAlt(int *altDown)
+int KbllEventReadMods(int *mods)
 {
-    if (altDown)
-        *altDown = 0;
+    if (mods)
+        *mods = 0;
     if (!installed)
         return 0;
     for (;;) {
@@ -364,8 +371,8 @@ int KbllEventReadAlt(int *altDown)
             BusyHold hold;
             if (ringCount > 0) {
                 int event = ring[ringRead];
-                if (altDown)
-                    *altDown = ringAlt[ringRead];
+                if (mods)
+                    *mods = ringMods[ringRead];
                 ringRead = (ringRead + 1) % KBLL_RING_SIZE;
                 ringCount--;
                 return event;

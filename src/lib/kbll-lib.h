@@ -4,12 +4,23 @@
 // Key codes are PC scan codes (set 1); keys sent with the E0 prefix are 128 +
 // their code; Pause is 222. In the event ring a release carries 0x100.
 enum {
+    KBLL_KEY_LEFT_CTRL = 29,
+    KBLL_KEY_LEFT_SHIFT = 42,
+    KBLL_KEY_RIGHT_SHIFT = 54,
     KBLL_KEY_LEFT_ALT = 56,
+    KBLL_KEY_RIGHT_CTRL = 157,
     KBLL_KEY_RIGHT_ALT = 184,
     KBLL_KEY_PAUSE = 222,
     KBLL_RELEASE = 0x100,
     KBLL_KEY_COUNT = 257,
     KBLL_RING_SIZE = 256,
+};
+
+// Modifier keys down when an event came: either Alt, either Ctrl, either Shift.
+enum {
+    KBLL_MOD_ALT = 1,
+    KBLL_MOD_CTRL = 2,
+    KBLL_MOD_SHIFT = 4,
 };
 
 // Called on every key event with the key code and 1 for a press, 0 for a release.
@@ -58,10 +69,12 @@ void KbllFlush();
 void KbllEventPush(int code);
 int KbllEventPending();
 int KbllEventRead();
-// The same, with whether an Alt key was down when the event arrived written
-// to altDown (when not null): a chord's events may be read frames after its
-// keys were let go.
-int KbllEventReadAlt(int *altDown);
+// The same, with the modifiers down when the event came written to mods
+// (when not null): a chord's events may be read frames after its keys were
+// let go, so a chord is told by these rather than by the keys held now.
+int KbllEventReadMods(int *mods);
+// The modifiers down now.
+int KbllModsNow();
 // Key events the handler dropped because it was entered again from within itself.
 int KbllReentryCount();
 

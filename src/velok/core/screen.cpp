@@ -110,13 +110,17 @@ int ScreenFullscreenToggle(int *keyCode, int altDown)
     return 1;
 }
 
-int ScreenKeyEventRead()
+int ScreenKeyEventRead(int *mods)
 {
+    if (mods)
+        *mods = 0;
     if (!KbllEventPending())
         return 0;
-    int alt;
-    int key = KbllEventReadAlt(&alt);
-    ScreenFullscreenToggle(&key, alt);
+    int down;
+    int key = KbllEventReadMods(&down);
+    ScreenFullscreenToggle(&key, down & KBLL_MOD_ALT);
+    if (mods)
+        *mods = down;
     return key;
 }
 

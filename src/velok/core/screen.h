@@ -37,8 +37,9 @@ int ScreenFullscreenToggle(int *keyCode, int altDown);
 // Where every screen reads its keys and buttons, so that Alt+Enter is the
 // same press on each. Neither waits: 0 when nothing is queued.
 // The keyboard layer's next key event with the toggle applied: 0 when the
-// toggle took it.
-int ScreenKeyEventRead();
+// toggle took it. mods, when not null, gets the modifiers that were down
+// when the key came (KBLL_MOD_*; 0 without an event).
+int ScreenKeyEventRead(int *mods = nullptr);
 // The input layer's next event. The press of the Enter key made while an Alt
 // key was down is the toggle's, not a button: it is dropped (0) whatever code
 // the key configuration turned it into. Releases and pad inputs pass.

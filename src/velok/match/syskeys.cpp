@@ -31,11 +31,6 @@ void SysKeysReset()
     frameStep = 0;
 }
 
-static bool Down(int a, int b)
-{
-    return KbllKeyDown(a) || KbllKeyDown(b);
-}
-
 static Player *Enabled(int slot)
 {
     Player *pl = PlayerSlotGet(slot);
@@ -176,10 +171,9 @@ static void DebugPlayerNext()
     gv->debugPlayer = 0;
 }
 
-static void CtrlKeys(int key, bool debugKeys)
+static void CtrlKeys(int key, bool debugKeys, bool alt)
 {
     if (debugKeys) {
-        bool alt = Down(SYSKEY_LALT, SYSKEY_RALT);
         int slot = key - SYSKEY_1 + 1;
         if (slot >= 1 && slot <= GAME_MAIN_SLOTS) {
             if (Player *pl = PlayerSlotGet(slot)) {
@@ -243,7 +237,12 @@ int GameLoopSystemKeys()
     JoyUpdate();
     KbllPoll();
     // Pending checks only: an empty ring must never hold the frame up.
-    int key = ScreenKeyEventRead();
+    int mods;
+    int key = ScreenKeyEventRead(&mods);
+    // A key's chord is the modifiers held when it came: a chord typed inside
+    // one frame is over when its keys are read, one a frame.
+    if (!key)
+        mods = KbllModsNow();
     bool padPress = false;
     if (JoyEventPending())
         padPress = !(JoyEventRead() & JOY_EVENT_OFF);
@@ -269,11 +268,11 @@ int GameLoopSystemKeys()
         disp.noFrameWait = 0;
     }
 
-    bool ctrl = Down(SYSKEY_LCTRL, SYSKEY_RCTRL);
+    bool ctrl = mods & KBLL_MOD_CTRL;
     if (debugKeys)
-        DebugKeys(key, ctrl, Down(SYSKEY_LSHIFT, SYSKEY_RSHIFT));
+        DebugKeys(key, ctrl, mods & KBLL_MOD_SHIFT);
     if (ctrl)
-        CtrlKeys(key, debugKeys);
+        CtrlKeys(key, debugKeys, mods & KBLL_MOD_ALT);
 
     if (frameStep) {
         frameStep = 0;

@@ -171,25 +171,39 @@ TEST_F(Keys, FunctionKeys)
         {KEY_RSHIFT, KEY_F4, {-1, -1, -1, -1}, 0, 1, 500},
         {0, KEY_F5, {-1, -1, -1, -1}, 0, 0, 1},
     };
-    for (const Case &c : cases) {
-        for (int slot = 1; slot <= 4; slot++)
-            P(slot)->life = P(slot)->lifeMax;
-        if (c.key == KEY_F4)
-            P(1)->life = 7;
-        gv->restartRequest = gv->reloadRequest = 0;
-        gv->round.timeLeft = 500;
-        if (c.modifier)
-            Hold(c.modifier);
-        Key(c.key);
-        if (c.modifier)
-            Let(c.modifier);
-        for (int slot = 1; slot <= 4; slot++) {
-            int want = c.life[slot - 1] < 0 ? P(slot)->lifeMax : c.life[slot - 1];
-            EXPECT_EQ(P(slot)->life, want) << "key " << c.key << " modifier " << c.modifier << " player " << slot;
+    // The modifier held over the key, and the whole chord typed inside one
+    // frame, whose key is read after the modifier is let go.
+    for (int chord : {0, 1}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(chord ? "inside one frame" : "held");
+            for (int slot = 1; slot <= 4; slot++)
+                P(slot)->life = P(slot)->lifeMax;
+            if (c.key == KEY_F4)
+                P(1)->life = 7;
+            gv->restartRequest = gv->reloadRequest = 0;
+            gv->round.timeLeft = 500;
+            if (chord) {
+                if (c.modifier)
+                    KeyKitPress(c.modifier);
+                KeyKitTap(c.key);
+                if (c.modifier)
+                    KeyKitRelease(c.modifier);
+                Drain();
+            } else {
+                if (c.modifier)
+                    Hold(c.modifier);
+                Key(c.key);
+                if (c.modifier)
+                    Let(c.modifier);
+            }
+            for (int slot = 1; slot <= 4; slot++) {
+                int want = c.life[slot - 1] < 0 ? P(slot)->lifeMax : c.life[slot - 1];
+                EXPECT_EQ(P(slot)->life, want) << "key " << c.key << " modifier " << c.modifier << " player " << slot;
+            }
+            EXPECT_EQ(gv->restartRequest, c.restart) << c.key;
+            EXPECT_EQ(gv->reloadRequest, c.reload) << c.key;
+            EXPECT_EQ(gv->round.timeLeft, c.timeLeft) << c.key;
         }
-        EXPECT_EQ(gv->restartRequest, c.restart) << c.key;
-        EXPECT_EQ(gv->reloadRequest, c.reload) << c.key;
-        EXPECT_EQ(gv->round.timeLeft, c.timeLeft) << c.key;
     }
 
     P(1)->power = P(2)->power = 0;
@@ -260,6 +274,19 @@ TEST_F(Keys, CtrlKeys)
     Key(KEY_2);
     EXPECT_EQ(P(2)->enabled, 1);
     Let(KEY_ALT);
+    // Also typed inside one frame: Ctrl, Alt and the digit are read one a
+    // frame, after both are let go.
+    Let(KEY_LCONTROL);
+    for (int want : {0, 1}) {
+        KeyKitPress(KEY_LCONTROL);
+        KeyKitPress(KEY_ALT);
+        KeyKitTap(KEY_2);
+        KeyKitRelease(KEY_ALT);
+        KeyKitRelease(KEY_LCONTROL);
+        Drain();
+        EXPECT_EQ(P(2)->enabled, want);
+    }
+    Hold(KEY_LCONTROL);
 
     // Without the debug keys only Ctrl+D is left.
     gv->cfg.debug.allowDebugKeys = 0;
