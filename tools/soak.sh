@@ -127,13 +127,17 @@ modifier_key() {
 
 # Adds a system key to the call's args: the fast way, the whole chord within
 # one frame, or the slow way, its modifiers held down one after the other, the
-# key held a while, and all let go again.
+# key held a while, and all let go again. The game takes one key event a frame
+# and reads Ctrl as it is then: a player's key pressed just before would meet
+# the Ctrl of the chord (S, P1's crouch, would switch off frame waits), so the
+# presses before it are given a quarter of a second to be read.
 system_key() {
   local chord=${systemKeys[RANDOM % ${#systemKeys[@]}]} part parts=() how
   IFS=+ read -r -a parts <<<"$chord"
   for ((part = 0; part < ${#parts[@]}; part++)); do
     parts[part]=$(modifier_key "${parts[part]}")
   done
+  args+=(sleep 0.25)
   if ((RANDOM % 2)); then
     how=fast
     args+=(key --delay 0 --window "$window" "$(IFS=+; echo "${parts[*]}")")
@@ -394,7 +398,8 @@ soak_leave() {
 }
 
 # The soak, read whole before it starts: the script may be changed on disk
-# (a checkout, a merge) while a long soak runs.
+# (a checkout, a merge) while a long soak runs; the exit on main's line keeps
+# bash from reading on into the changed file when main returns.
 main() {
   kind="${1:-release}"
   case "$kind" in
@@ -424,10 +429,15 @@ main() {
   velok_build "$tree" "${options[@]}" -- velokw game_data
   velok_sanitizer_options
 
-  # A folder of its own for each soak, so that two can run on one tree (stress and real).
+  # A folder of its own for each soak, so that several can run on one tree.
   out="$tree/soak/$(date +%Y%m%d-%H%M%S)-$mode"
   mkdir -p "$(dirname "$out")"
-  mkdir "$out"
+  local base=$out n
+  for n in 2 3 4 5 6 7 8 9; do
+    mkdir "$out" 2>/dev/null && break
+    out="$base-$n"
+  done
+  [ -d "$out" ] || mkdir "$out"
 
   keys=()
   for code in $(config_key_codes "$tree/game/data/velok.cfg"); do
@@ -503,4 +513,4 @@ main() {
   awk -F '\t' '!/^#/ && ($13 || $14) { bad = 1 } END { exit bad }' "$out/runs.tsv"
 }
 
-main "$@"
+main "$@"; exit
