@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Random-input soak: plays the sample game in stress mode under a virtual X
-# screen of its own, pressing random keys of both players, Enter and now and
-# then Escape (often while no match begins or ends), about 20 a second,
-# through every screen, and starts the game again whenever it exits, until the
-# time given is up. Each run is recorded in the tree's soak/<date-time>/
-# folder and a summary is printed at the end; the exit code is 1 when a run
-# ended on an error or a sanitizer report.
+# Random-input soak: plays the sample game under a virtual X screen of its
+# own, pressing random keys of both players, Enter and now and then Escape
+# (often while no match begins or ends), about 20 a second, with now and then
+# a system or debug key of the fight or Alt+Enter, through every screen, and
+# starts the game again whenever it exits, until the time given is up. Each
+# run is recorded in the tree's soak/<date-time>-<mode>/ folder and a summary
+# is printed at the end; the exit code is 1 when a run ended on an error or a
+# sanitizer report.
 # Kept out of ./test.sh and CI: it is long and its input is random.
 #
-#   tools/soak.sh [release|san] [duration]
+#   tools/soak.sh [release|san] [stress|real] [duration]
 #
 # release plays build/ (RelWithDebInfo), san plays build-san/ (Debug with
 # AddressSanitizer and UndefinedBehaviorSanitizer), each with its game/ data
-# tree; only the game and the data are built. The duration is 90s, 10m or 1h
-# (a bare number is minutes; default 60m).
+# tree; only the game and the data are built. stress (the default) runs the
+# game in stress mode (-stresstest 1000): after the first fight it draws about
+# one frame in a thousand and waits for no frame, so screens pass at once and
+# many matches are played. real runs it at its own speed with every frame
+# drawn: the fight screen, the menus, the select and versus screens and the
+# storyboards are drawn all the time and timed screens take their time. The
+# duration is 90s, 10m or 1h (a bare number is minutes; default 60m).
 #
 # Every run starts from a fresh copy of the data tree: random keys reach the
 # options screen and the key configuration, which save into data/velok.cfg,
@@ -21,6 +27,7 @@
 # A run that ends cleanly keeps only its records; one that ends on an error
 # keeps its copy of the tree too, with the settings it ran with, and the last
 # picture of its window (screen.xwd; "convert xwd:screen.xwd screen.png").
+# Every system or debug key pressed is listed in the run's syskeys.tsv.
 set -euo pipefail
 VELOK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$VELOK_ROOT/tools/sh/common.sh"
@@ -29,25 +36,38 @@ STEP_SLEEP=0.04      # seconds between presses: with xdotool's own time, about 2
 BATCH=60             # presses per xdotool call, about 3 s: memory is read between calls
 HOLD_MAX=4           # a key is held 1 to HOLD_MAX presses' time
 ENTER_IN=10          # one press in ENTER_IN is Enter
-ESCAPE_IN=2000       # one press in ESCAPE_IN is Escape, about every two minutes: more often
-                     # would seldom let an arcade run last through a long series of continues
-QUIET=60             # seconds without a new line in the results log (no match begun or
-ESCAPE_QUIET_IN=40   # ended), after which one press in ESCAPE_QUIET_IN is Escape until a
-                     # match: the options screen and the key configuration hold random keys
-                     # for many minutes
+SYSTEM_IN=120        # one press in SYSTEM_IN is a system or debug key, about every 6 s
+ESCAPE_QUIET_IN=40   # one press in ESCAPE_QUIET_IN is Escape once the run has been quiet
 STALL=600            # seconds in which neither the results log nor the status log grew: the
                      # run is stuck (random keys may keep a run in the menus a long time,
                      # but each screen it enters or leaves writes to the status log)
 QUIT_WAIT=60         # seconds of Escape taps at the end before the game counts as stuck
 
+# By mode: one press in ESCAPE_IN is Escape; QUIET is the seconds without a new
+# line in the results log (no match begun or ended) after which Escape comes
+# one press in ESCAPE_QUIET_IN until a match: the options screen and the key
+# configuration hold random keys for many minutes.
+# In stress mode Escape comes about every two minutes: more often would seldom
+# let an arcade run last through a long series of continues.
+STRESS_ESCAPE_IN=2000
+STRESS_QUIET=60
+# At real speed a match lasts minutes (rounds of up to 99 seconds with their
+# intros and KOs, versus screens and storyboards that take their time), so
+# Escape comes about every five minutes, and the run counts as quiet only after
+# longer than a round can last.
+REAL_ESCAPE_IN=6000
+REAL_QUIET=180
+
 usage() {
-  echo "usage: tools/soak.sh [release|san] [duration: 90s, 10m or 1h; a bare number is minutes]" >&2
+  echo "usage: tools/soak.sh [release|san] [stress|real] [duration: 90s, 10m or 1h; a bare number is minutes]" >&2
+  echo "  stress (default): the game's stress mode, drawing about one frame in a thousand" >&2
+  echo "  real: the game at its own speed, every frame drawn" >&2
   exit 2
 }
 
 # The keys of the sample game's two players, by the game's key codes (scan
-# codes, extended keys 128 + code), as X names them. Alt is left out (Alt+Enter
-# switches the screen mode) and so are the function keys (the debug keys).
+# codes, extended keys 128 + code), as X names them. Alt and the function keys
+# are pressed with the system keys below.
 declare -A KEYSYM=(
   [30]=a [48]=b [46]=c [32]=d [18]=e [33]=f [34]=g [35]=h [23]=i [36]=j [37]=k [38]=l [50]=m
   [49]=n [24]=o [25]=p [16]=q [19]=r [31]=s [20]=t [22]=u [47]=v [17]=w [45]=x [21]=y [44]=z
@@ -61,6 +81,18 @@ declare -A KEYSYM=(
   [200]=Up [208]=Down [203]=Left [205]=Right [210]=Insert [211]=Delete [199]=Home [207]=End
   [201]=Prior [209]=Next
 )
+
+# The system and debug keys of the fight and Alt+Enter, as xdotool chords (ctrl,
+# alt and shift stand for either hand's key). Escape has a schedule of its own,
+# and nothing that ends the game on purpose is pressed.
+SYSTEM_KEYS=(
+  F1 ctrl+F1 F2 shift+F2 ctrl+F2 F3 F4 shift+F4 F5 F8 F12 space Pause Scroll_Lock
+  ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+alt+1 ctrl+alt+2 ctrl+alt+3 ctrl+alt+4
+  ctrl+v ctrl+l ctrl+c ctrl+i ctrl+t ctrl+d alt+Return
+)
+# Waiting for frames and the frame skip: in stress mode the round loop sets them
+# again every frame; at real speed they would stop every frame being drawn.
+STRESS_SYSTEM_KEYS=(ctrl+s ctrl+f)
 
 # Both players' key codes in the configuration's [P1 Keys] and [P2 Keys].
 config_key_codes() {
@@ -81,11 +113,54 @@ rss_sample() {
   return 0
 }
 
+# Either hand's key for a chord's ctrl, alt or shift.
+modifier_key() {
+  local side=L
+  ((RANDOM % 2)) && side=R
+  case "$1" in
+    ctrl) echo "Control_$side" ;;
+    alt) echo "Alt_$side" ;;
+    shift) echo "Shift_$side" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# Adds a system key to the call's args: the fast way, the whole chord within
+# one frame, or the slow way, its modifiers held down one after the other, the
+# key held a while, and all let go again. The game takes one key event a frame
+# and reads Ctrl as it is then: a player's key pressed just before would meet
+# the Ctrl of the chord (S, P1's crouch, would switch off frame waits), so the
+# presses before it are given a quarter of a second to be read.
+system_key() {
+  local chord=${systemKeys[RANDOM % ${#systemKeys[@]}]} part parts=() how
+  IFS=+ read -r -a parts <<<"$chord"
+  for ((part = 0; part < ${#parts[@]}; part++)); do
+    parts[part]=$(modifier_key "${parts[part]}")
+  done
+  args+=(sleep 0.25)
+  if ((RANDOM % 2)); then
+    how=fast
+    args+=(key --delay 0 --window "$window" "$(IFS=+; echo "${parts[*]}")")
+  else
+    how=slow
+    for ((part = 0; part < ${#parts[@]}; part++)); do
+      args+=(keydown --delay 0 --window "$window" "${parts[part]}" sleep "0.$((1 + RANDOM % 3))")
+    done
+    args+=(sleep "0.$((RANDOM % 5))")
+    for ((part = ${#parts[@]} - 1; part >= 0; part--)); do
+      args+=(keyup --delay 0 --window "$window" "${parts[part]}")
+    done
+  fi
+  printf '%d\t%s\t%s\n' $((SECONDS - started)) "$how" "$chord" >>"$dir/syskeys.tsv"
+  system=$((system + 1))
+}
+
 # One xdotool call pressing BATCH random keys into the window, each held a
-# moment, several at once; every key is up again when it returns. It fails at
-# once when the window is gone (the game is ending, or made a new one).
+# moment, several at once, and now and then a system key; every key is up
+# again when it returns. It fails at once when the window is gone (the game is
+# ending, or made a new one).
 keys_batch() {
-  local args=() held=() until=() i j k n sent=0
+  local args=() held=() until=() i j k n sent=0 system=0
   for ((i = 0; i < BATCH; i++)); do
     n=${#held[@]}
     for ((j = n - 1; j >= 0; j--)); do
@@ -95,6 +170,11 @@ keys_batch() {
         until=("${until[@]:0:j}" "${until[@]:j+1}")
       fi
     done
+    if ((RANDOM % SYSTEM_IN == 0)); then
+      system_key
+      args+=(sleep "$STEP_SLEEP")
+      continue
+    fi
     # A key still held is drawn again, a few times at most.
     for ((j = 0; j < 5; j++)); do
       if ((RANDOM % escapeIn == 0)); then
@@ -118,7 +198,8 @@ keys_batch() {
     args+=(keyup --delay 0 --window "$window" "$k")
   done
   xdotool "${args[@]}" >/dev/null 2>&1 || return 1
-  presses=$((presses + sent))
+  presses=$((presses + sent + system))
+  systemPresses=$((systemPresses + system))
 }
 
 # The game's window, once it has one.
@@ -127,8 +208,11 @@ window_find() {
   [ -n "$window" ]
 }
 
+# The window's picture; the whole screen's when the window cannot give one (a
+# full-screen window under the virtual X server).
 screen_shot() {
-  xwd -silent -id "$window" -out "$dir/screen.xwd" 2>/dev/null || true
+  xwd -silent -id "$window" -out "$dir/screen.xwd" 2>/dev/null ||
+    xwd -silent -root -out "$dir/screen.xwd" 2>/dev/null || true
 }
 
 # Ends the game: Escape taps until it leaves (a clean exit, its leak check
@@ -155,6 +239,33 @@ game_kill() {
   kill -KILL "$game" 2>/dev/null || true
 }
 
+# The matches of a results log that ran to their end. The game writes a round
+# group when a round ends without ending the match and once more after the
+# match, however it ended: a finished match's last group shows its last round
+# decided (a winning side, or a draw by time over or by a double KO), one left
+# with Escape mostly a round still being fought. A match's last group is the
+# one written after it when another match follows, or at the end of the log
+# when the game left by itself ($2 = 1); else the game stopped during the match.
+matches_finished() {
+  awk -v clean="$2" '
+    function judge() {
+      if (groups && (win == 1 || win == 2 || left == "0.00" || (lives && !living)))
+        finished++
+    }
+    /^\[Match [0-9]+\]/ { if (match_) judge(); match_ = 1; groups = 0; round = 0; next }
+    /^\[Match [0-9]+ Round [0-9]+\]/ { groups++; round = 1; win = -1; left = ""; lives = living = 0; next }
+    /^\[/ { round = 0; next }
+    round {
+      key = $0; sub(/[ \t]*=.*/, "", key)
+      value = $0; sub(/^[^=]*=[ \t]*/, "", value); sub(/[ \t\r]+$/, "", value)
+      if (key == "winningteam") win = value + 0
+      else if (key == "timeleft") left = value
+      else if (key ~ /^p[0-9]+\.life$/) { lives++; if (value + 0 != 0) living++ }
+    }
+    END { if (match_ && clean) judge(); print finished + 0 }
+  ' "$1"
+}
+
 # Plays one run into $dir and appends its line to runs.tsv.
 run_game() {
   mkdir "$dir"
@@ -166,11 +277,12 @@ run_game() {
   # stopped on a signal without a word was.
   (cd "$dir/game" || exit 1
    ulimit -c unlimited 2>/dev/null || true
-   exec "$tree/velokw" -stresstest 1000 -log "$dir/results.txt" -nojoy -nosound) \
+   exec "$tree/velokw" "${gameOptions[@]}" -log "$dir/results.txt" -nojoy -nosound) \
     >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
   game=$!
   started=$SECONDS
   presses=0
+  systemPresses=0
   window=""
   end=""
   local logSize=0 statusSize=0 size changed=$SECONDS moved=$SECONDS
@@ -206,8 +318,8 @@ run_game() {
     fi
     rss_sample
     screen_shot
-    escapeIn=$ESCAPE_IN
-    [ $((SECONDS - changed)) -ge $QUIET ] && escapeIn=$ESCAPE_QUIET_IN
+    escapeIn=$escapeEvery
+    [ $((SECONDS - changed)) -ge $quiet ] && escapeIn=$ESCAPE_QUIET_IN
     if ! keys_batch; then
       window=""
       sleep 0.5
@@ -217,11 +329,7 @@ run_game() {
   wait "$game" || code=$?
   game=""
 
-  local matches=0 rounds=0 box="" sanitizer=0 line
-  if [ -f "$dir/results.txt" ]; then
-    matches=$(grep -c '^\[Match [0-9]*\]' "$dir/results.txt" || true)
-    rounds=$(grep -c '^\[Match [0-9]* Round [0-9]*\]' "$dir/results.txt" || true)
-  fi
+  local matches=0 finished=0 rounds=0 box="" sanitizer=0 line
   # The fatal box: its title line and its paragraphs, up to a sanitizer's report.
   sed -n '/^V\.E\.L\.O\.K Error$/,$p' "$dir/stderr.txt" | sed '/^==[0-9]*==/,$d; /^=\{10,\}$/,$d' >"$dir/box.txt"
   if [ -s "$dir/box.txt" ]; then
@@ -244,6 +352,11 @@ run_game() {
     [ -n "$box" ] && end="$end, fatal box"
     ls "$dir/game"/core* >/dev/null 2>&1 && end="$end, core"
   fi
+  if [ -f "$dir/results.txt" ]; then
+    matches=$(grep -c '^\[Match [0-9]*\]' "$dir/results.txt" || true)
+    finished=$(matches_finished "$dir/results.txt" $([ "$end" = "exit 0" ] && echo 1 || echo 0))
+    rounds=$(grep -c '^\[Match [0-9]* Round [0-9]*\]' "$dir/results.txt" || true)
+  fi
   local error=0
   [ "$end" != "interrupted" ] && { [ $code -ne 0 ] || [ -n "$box" ]; } && error=1
   [ "$end" = "interrupted" ] && code=0
@@ -256,15 +369,37 @@ run_game() {
   if [ -s "$dir/mem.tsv" ]; then
     read -r first last max < <(awk -F '\t' 'NR == 1 { f = $2 } $2 > m { m = $2 } { l = $2 } END { print f, l, m }' "$dir/mem.tsv")
   fi
-  printf '%d\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n' "$run" $((SECONDS - started)) "$code" "$end" \
-    "$matches" "$rounds" "$presses" "$first" "$last" "$max" "$error" "$sanitizer" "$box" >>"$out/runs.tsv"
-  tail -1 "$out/runs.tsv" | awk -F '\t' '{ printf "run %d: %d s, %s, %d matches, RSS %.1f MB%s%s\n", $1, $2, $4, $5, $9 / 1024,
-      $12 ? ", sanitizer report" : "", $13 != "" ? ": " $13 : "" }'
+  printf '%d\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n' "$run" $((SECONDS - started)) "$code" \
+    "$end" "$matches" "$finished" "$rounds" "$presses" "$systemPresses" "$first" "$last" "$max" "$error" "$sanitizer" \
+    "$box" >>"$out/runs.tsv"
+  tail -1 "$out/runs.tsv" | awk -F '\t' '{ printf "run %d: %d s, %s, %d matches begun, %d finished, RSS %.1f MB%s%s\n",
+      $1, $2, $4, $5, $6, $11 / 1024, $14 ? ", sanitizer report" : "", $15 != "" ? ": " $15 : "" }'
   [ $error -eq 0 ]
 }
 
+# The EXIT trap: the game is stopped as a run stops it, SIGKILL after a few
+# seconds, and only then the X server.
+soak_leave() {
+  if [ -n "$game" ]; then
+    game_kill
+    wait "$game" 2>/dev/null || true
+    game=""
+  fi
+  if [ -n "$xvfb" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    for _ in $(seq 20); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.25
+    done
+    kill -KILL "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=""
+  fi
+}
+
 # The soak, read whole before it starts: the script may be changed on disk
-# (a checkout, a merge) while a long soak runs.
+# (a checkout, a merge) while a long soak runs; the exit on main's line keeps
+# bash from reading on into the changed file when main returns.
 main() {
   kind="${1:-release}"
   case "$kind" in
@@ -272,7 +407,18 @@ main() {
     san) tree="$VELOK_ROOT/build-san"; options=(-DCMAKE_BUILD_TYPE=Debug -DVELOK_SANITIZE=ON) ;;
     *) usage ;;
   esac
-  [[ "${2:-60m}" =~ ^([0-9]+)([smh]?)$ ]] || usage
+  [ $# -gt 0 ] && shift
+  mode=stress
+  case "${1:-}" in
+    stress | real) mode=$1; shift ;;
+  esac
+  [ $# -le 1 ] || usage
+  case "$mode" in
+    stress) gameOptions=(-stresstest 1000); escapeEvery=$STRESS_ESCAPE_IN; quiet=$STRESS_QUIET
+            systemKeys=("${SYSTEM_KEYS[@]}" "${STRESS_SYSTEM_KEYS[@]}") ;;
+    real) gameOptions=(); escapeEvery=$REAL_ESCAPE_IN; quiet=$REAL_QUIET; systemKeys=("${SYSTEM_KEYS[@]}") ;;
+  esac
+  [[ "${1:-60m}" =~ ^([0-9]+)([smh]?)$ ]] || usage
   case "${BASH_REMATCH[2]}" in
     s) seconds=${BASH_REMATCH[1]} ;;
     h) seconds=$((BASH_REMATCH[1] * 3600)) ;;
@@ -283,9 +429,15 @@ main() {
   velok_build "$tree" "${options[@]}" -- velokw game_data
   velok_sanitizer_options
 
-  out="$tree/soak/$(date +%Y%m%d-%H%M%S)"
+  # A folder of its own for each soak, so that several can run on one tree.
+  out="$tree/soak/$(date +%Y%m%d-%H%M%S)-$mode"
   mkdir -p "$(dirname "$out")"
-  mkdir "$out"
+  local base=$out n
+  for n in 2 3 4 5 6 7 8 9; do
+    mkdir "$out" 2>/dev/null && break
+    out="$base-$n"
+  done
+  [ -d "$out" ] || mkdir "$out"
 
   keys=()
   for code in $(config_key_codes "$tree/game/data/velok.cfg"); do
@@ -297,13 +449,17 @@ main() {
   done
   [ ${#keys[@]} -gt 0 ] || { echo "No player keys in $tree/game/data/velok.cfg" >&2; exit 1; }
 
-  # A display of its own, so that two soaks (release and sanitized) can run side by side.
+  # A display of its own, so that soaks can run side by side. On its way out,
+  # whatever the way, the soak stops the game first (it may not die of SIGTERM
+  # once its X server is gone), then the X server; a hang-up, an interrupt or a
+  # SIGTERM ends the run at hand and prints the summary.
+  game=""
+  xvfb=""
+  stopped=0
+  trap soak_leave EXIT
+  trap 'stopped=1' HUP INT TERM
   Xvfb -displayfd 3 -screen 0 1024x768x16 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
   xvfb=$!
-  game=""
-  stopped=0
-  trap '[ -n "$game" ] && kill "$game" 2>/dev/null; kill "$xvfb" 2>/dev/null' EXIT
-  trap 'stopped=1' INT TERM
   for _ in $(seq 50); do
     [ -s "$out/display" ] && break
     sleep 0.2
@@ -311,8 +467,8 @@ main() {
   [ -s "$out/display" ] || { echo "Xvfb did not start: $out/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$(head -1 "$out/display")"
 
-  echo "Soak of $tree for $seconds s on display $DISPLAY; records in $out"
-  printf '# run\tseconds\tcode\tend\tmatches\trounds\tpresses\trss_first_kb\trss_last_kb\trss_max_kb\terror\tsanitizer\tfatal_box\n' >"$out/runs.tsv"
+  echo "Soak of $tree ($mode) for $seconds s on display $DISPLAY; records in $out"
+  printf '# run\tseconds\tcode\tend\tmatches\tfinished\trounds\tpresses\tsystem_keys\trss_first_kb\trss_last_kb\trss_max_kb\terror\tsanitizer\tfatal_box\n' >"$out/runs.tsv"
   deadline=$((SECONDS + seconds))
   run=0
   quickFails=0
@@ -328,29 +484,33 @@ main() {
     fi
   done
 
-  awk -F '\t' -v tree="$tree" -v out="$out" '
+  awk -F '\t' -v tree="$tree" -v mode="$mode" -v out="$out" '
     /^#/ { next }
     {
-      runs++; secs += $2; matches += $5; rounds += $6; presses += $7; errors += $11; sans += $12
-      if (first == 0) first = $8
-      if ($9 > 0) last = $9
-      if ($10 > max) { max = $10; maxRun = $1 }
-      lines = lines sprintf("%4d %7d  %-34s %7d %7d %8.1f %8.1f %8.1f  %s\n", $1, $2, $4, $5, $6,
-        $8 / 1024, $9 / 1024, $10 / 1024, $12 ? "report" : "-")
+      runs++; secs += $2; matches += $5; finished += $6; rounds += $7; presses += $8; sys += $9
+      errors += $13; sans += $14
+      if (first == 0) first = $10
+      if ($11 > 0) last = $11
+      if ($12 > max) { max = $12; maxRun = $1 }
+      lines = lines sprintf("%4d %7d  %-34s %6d %8d %6d %8.1f %8.1f %8.1f  %s\n", $1, $2, $4, $5, $6, $7,
+        $10 / 1024, $11 / 1024, $12 / 1024, $14 ? "report" : "-")
     }
     END {
-      printf "Soak of %s: %d s in %d runs (records in %s)\n", tree, secs, runs, out
-      printf " run seconds  %-34s matches  rounds   RSS MB:  first     last      max  sanitizer\n", "end"
+      printf "Soak of %s (%s): %d s in %d runs (records in %s)\n", tree, mode, secs, runs, out
+      printf " run seconds  %-34s begun finished rounds  RSS MB: first     last      max  sanitizer\n", "end"
       printf "%s", lines
-      printf "runs: %d, matches: %d, rounds: %d, keys pressed: %d (%.1f a second)\n", runs, matches, rounds, presses,
-        secs ? presses / secs : 0
+      printf "runs: %d, matches begun: %d, finished: %d, rounds: %d\n", runs, matches, finished, rounds
+      print "(begun: every match header of the results logs, demo matches, each continue'"'"'s match again and"
+      print " matches left with Escape included; finished: the last round decided, by a win, time over or a double KO)"
+      printf "keys pressed: %d (%.1f a second), system and debug keys among them: %d\n", presses,
+        secs ? presses / secs : 0, sys
       printf "error exits: %d, sanitizer reports: %d\n", errors, sans
       if (max)
         printf "memory (RSS): first %.1f MB, last %.1f MB, max %.1f MB (run %d)\n", first / 1024, last / 1024, max / 1024, maxRun
       else
         print "memory (RSS): no run lasted until its window showed"
     }' "$out/runs.tsv" | tee "$out/summary.txt"
-  awk -F '\t' '!/^#/ && ($11 || $12) { bad = 1 } END { exit bad }' "$out/runs.tsv"
+  awk -F '\t' '!/^#/ && ($13 || $14) { bad = 1 } END { exit bad }' "$out/runs.tsv"
 }
 
-main "$@"
+main "$@"; exit

@@ -4,8 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -14,6 +15,56 @@
 #include "support/xkeykit.h"
 
 namespace {
+
+// Whether match 1 of a results log ran to its end, whatever its result: the
+// last round group of the match, the one written after it, shows its round
+// decided by a winning side, by time over or by a double KO (every fighter
+// without life). Empty when it did, else what the log shows instead.
+std::string MatchEndProblem(const std::string &results)
+{
+    std::istringstream in(results);
+    std::string line;
+    std::map<std::string, std::string> group;
+    bool inMatch = false, inRound = false, headed = false;
+    int rounds = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inRound = line.rfind("[Match 1 Round ", 0) == 0;
+            if (line == "[Match 1]")
+                inMatch = headed = true;
+            else if (!inRound)
+                inMatch = false;
+            if (inRound) {
+                group.clear();
+                rounds++;
+            }
+            continue;
+        }
+        size_t eq = line.find(" = ");
+        if (inMatch && inRound && eq != std::string::npos)
+            group[line.substr(0, eq)] = line.substr(eq + 3);
+    }
+    if (!headed)
+        return "no match header";
+    if (rounds == 0)
+        return "no round group after the match";
+    const std::string &winner = group["winningteam"];
+    if (winner == "1" || winner == "2")
+        return "";
+    if (winner != "0")
+        return "winningteam is '" + winner + "'";
+    if (group["timeleft"] == "0.00")
+        return "";
+    int lives = 0, dead = 0;
+    for (const auto &[key, value] : group)
+        if (key.size() > 6 && key[0] == 'p' && key.compare(key.size() - 5, 5, ".life") == 0) {
+            lives++;
+            dead += value == "0";
+        }
+    if (lives > 0 && dead == lives)
+        return "";
+    return "the last round was not decided";
+}
 
 class SampleRun : public TempDirTest {
 protected:
@@ -95,10 +146,38 @@ TEST_F(SampleRun, FindsBothFightersInTheSelectFileAndLeavesTheTitleOnEscape)
     });
 }
 
+// A draw is a round's legitimate end: when both fighters fall together the
+// match goes on to another round, and a draw past the allowed ones ends it.
+TEST(SampleRunResults, AMatchRunsToItsEndWhateverItsResult)
+{
+    const std::string header = "[Match 1]\ntotalmatches = 1\nteam1.1 = Brask\nteam2.1 = Lira\nstage = s.def\n\n";
+    auto round = [](int no, int winner, const char *left, int life1, int life2) {
+        return "[Match 1 Round " + std::to_string(no) + "]\nwinningteam = " + std::to_string(winner) +
+               "\ntimeleft = " + left + "\np1.name = Brask\np1.life = " + std::to_string(life1) +
+               "\np1.power = 0\np2.name = Lira\np2.life = " + std::to_string(life2) + "\np2.power = 0\n\n";
+    };
+    struct Case {
+        const char *what;
+        std::string results;
+        bool ended;
+    } cases[] = {
+        {"a win by KO", header + round(1, 2, "61.50", 0, 400), true},
+        {"a draw, then a win", header + round(1, 0, "70.00", 0, 0) + round(2, 1, "0.00", 500, 200), true},
+        {"a double KO past the allowed draws", header + round(1, 0, "70.00", 0, 0) + round(2, 0, "12.25", 0, 0), true},
+        {"a draw by time over", header + round(1, 0, "0.00", 300, 300), true},
+        {"stopped in its first round", header + round(1, 0, "35.00", 700, 650), false},
+        {"stopped after a draw", header + round(1, 0, "70.00", 0, 0) + round(2, 0, "80.00", 900, 1000), false},
+        {"no round group", header, false},
+        {"no match", "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchEndProblem(c.results).empty(), c.ended) << c.what << ": " << MatchEndProblem(c.results);
+}
+
 // Two computer players fight one round of the sample game's fighters from the
-// command line; the program ends by itself and the results log names the
-// winner. (Warnings go to the warning log, which only the game shows: the
-// in-process match of fighters_test checks that it stays empty.)
+// command line; the program ends by itself and the results log shows that the
+// match ran to its end. (Warnings go to the warning log, which only the game
+// shows: the in-process match of fighters_test checks that it stays empty.)
 TEST_F(SampleRun, ComputerPlayersFightAMatchToItsEnd)
 {
     ASSERT_EQ(Run("-p1 brask -p2 lira -p1.ai 1 -p2.ai 1 -rounds 1 -nosound -nojoy -speedtest -log results.txt"), 0)
@@ -109,10 +188,7 @@ TEST_F(SampleRun, ComputerPlayersFightAMatchToItsEnd)
     EXPECT_NE(results.find("[Match 1]\n"), std::string::npos) << results;
     EXPECT_NE(results.find("team1.1 = Brask\n"), std::string::npos) << results;
     EXPECT_NE(results.find("team2.1 = Lira\n"), std::string::npos) << results;
-    size_t at = results.find("[Match 1 Round 1]\nwinningteam = ");
-    ASSERT_NE(at, std::string::npos) << results;
-    char winner = results[at + strlen("[Match 1 Round 1]\nwinningteam = ")];
-    EXPECT_TRUE(winner == '1' || winner == '2') << results;
+    EXPECT_EQ(MatchEndProblem(results), "") << results;
 }
 
 } // namespace
