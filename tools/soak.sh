@@ -127,17 +127,13 @@ modifier_key() {
 
 # Adds a system key to the call's args: the fast way, the whole chord within
 # one frame, or the slow way, its modifiers held down one after the other, the
-# key held a while, and all let go again. The game takes one key event a frame
-# and reads Ctrl as it is then: a player's key pressed just before would meet
-# the Ctrl of the chord (S, P1's crouch, would switch off frame waits), so the
-# presses before it are given a quarter of a second to be read.
+# key held a while, and all let go again.
 system_key() {
   local chord=${systemKeys[RANDOM % ${#systemKeys[@]}]} part parts=() how
   IFS=+ read -r -a parts <<<"$chord"
   for ((part = 0; part < ${#parts[@]}; part++)); do
     parts[part]=$(modifier_key "${parts[part]}")
   done
-  args+=(sleep 0.25)
   if ((RANDOM % 2)); then
     how=fast
     args+=(key --delay 0 --window "$window" "$(IFS=+; echo "${parts[*]}")")
