@@ -254,7 +254,9 @@ void KbllResync()
     for (int id = 0; id < KEY_MAX; id++)
         if (keyCodeTable[id] && key[id])
             down[keyCodeTable[id]] = 1;
+    // Keys the device cannot tell of keep Allegro's state.
     unsigned char held[KBLL_KEY_COUNT];
+    memcpy(held, down, sizeof held);
     if (device->keysHeld && device->keysHeld(held, KBLL_KEY_COUNT)) {
         // Pause sends no release, so only Allegro can say where it stands.
         held[KBLL_KEY_PAUSE] = down[KBLL_KEY_PAUSE];

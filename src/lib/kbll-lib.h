@@ -29,9 +29,10 @@ typedef void (*KbllListener)(int code, int pressed);
 // The keyboard services the layer uses; the default is Allegro's. Tests put a
 // fake in their place and feed the scancode handler by hand. install follows
 // Allegro: 0 on success. keysHeld, when there is one, reads which keys are
-// held now into down[0..count-1] by key code (1 when it could): a resync
-// takes the keys from it rather than from Allegro's key states, which a
-// window losing the focus clears while keys are still held.
+// held now into down[0..count-1] by key code, leaving the codes it cannot
+// tell of as they are (1 when it could read the keyboard): a resync takes
+// the keys from it rather than from Allegro's key states, which a window
+// losing the focus clears while keys are still held.
 struct KbllDevice {
     int (*install)();
     void (*remove)();

@@ -4,8 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <cstring>
-
 // Each key code with the key symbol of its key on a US layout; the server's
 // own key map then says which of its keys that is.
 static const struct {
@@ -43,7 +41,6 @@ int PlatKeyboardHeld(unsigned char *down, int count)
         return 0;
     char map[32];
     XQueryKeymap(d, map);
-    memset(down, 0, (size_t)count);
     for (const auto &k : keySyms) {
         if (k.code >= count)
             continue;
@@ -51,8 +48,7 @@ int PlatKeyboardHeld(unsigned char *down, int count)
         // Right Alt is plain Alt on some layouts, AltGr on others.
         if (!kc && k.sym == XK_Alt_R)
             kc = XKeysymToKeycode(d, XK_ISO_Level3_Shift);
-        if (kc && (map[kc >> 3] >> (kc & 7) & 1))
-            down[k.code] = 1;
+        down[k.code] = kc && (map[kc >> 3] >> (kc & 7) & 1);
     }
     XCloseDisplay(d);
     return 1;

@@ -2,10 +2,11 @@
 #pragma once
 
 // Key codes are PC scan codes (set 1); keys sent with the E0 prefix are 128 +
-// their code. Pause, which sends no release, never reads as held.
-enum { PLAT_KEY_CODES = 256 };
+// their code.
 
-// Writes 1 for every key held and 0 for the others into down[0..count-1],
-// by key code. 1 when the keyboard was read; 0 when it cannot be (no
+// Writes 1 for every key held and 0 for every other key of a PC keyboard's
+// main block, arrows, editing keys and keypad into down[0..count-1], by key
+// code; the entries of other codes (Pause, the keys of other layouts) are
+// left as they are. 1 when the keyboard was read; 0 when it cannot be (no
 // display), with down untouched.
 int PlatKeyboardHeld(unsigned char *down, int count);
