@@ -464,7 +464,7 @@ main() {
   export DISPLAY=":$(head -1 "$out/display")"
 
   echo "Soak of $tree ($mode) for $seconds s on display $DISPLAY; records in $out"
-  printf '# run\tseconds\tcode\tend\tmatches\tfinished\trounds\tpresses\tsystem_keys\trss_first_kb\trss_last_kb\trss_max_kb\terror\tsanitizer\tfatal_box\n' >"$out/runs.tsv"
+  printf '# run\tseconds\tcode\tend\tmatches_begun\tmatches_finished\trounds\tpresses\tsystem_keys\trss_first_kb\trss_last_kb\trss_max_kb\terror\tsanitizer\tfatal_box\n' >"$out/runs.tsv"
   deadline=$((SECONDS + seconds))
   run=0
   quickFails=0

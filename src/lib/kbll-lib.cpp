@@ -264,14 +264,22 @@ void KbllResync()
     }
     BusyHold hold;
     KbllListener fn = listener.load();
-    for (int code = 1; code < KBLL_KEY_COUNT; code++) {
+    // The modifiers first, so that a chord held through the change is queued
+    // as the chord: Alt before its Enter, Ctrl before its digit.
+    static const int modifiers[] = {KBLL_KEY_LEFT_CTRL,  KBLL_KEY_LEFT_SHIFT, KBLL_KEY_RIGHT_SHIFT,
+                                    KBLL_KEY_LEFT_ALT,   KBLL_KEY_RIGHT_CTRL, KBLL_KEY_RIGHT_ALT};
+    auto follow = [&](int code) {
         if (keyStates[code] == down[code])
-            continue;
+            return;
         keyStates[code] = down[code];
         RingPut(code | (down[code] ? 0 : KBLL_RELEASE));
         if (fn)
             fn(code, down[code]);
-    }
+    };
+    for (int code : modifiers)
+        follow(code);
+    for (int code = 1; code < KBLL_KEY_COUNT; code++)
+        follow(code);
 }
 
 void KbllReset()

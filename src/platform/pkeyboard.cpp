@@ -1,6 +1,7 @@
 // The keyboard as it is now, read from the X server's key map.
 #include "platform/pkeyboard.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -44,11 +45,18 @@ int PlatKeyboardHeld(unsigned char *down, int count)
     for (const auto &k : keySyms) {
         if (k.code >= count)
             continue;
-        KeyCode kc = XKeysymToKeycode(d, k.sym);
+        KeySym sym = k.sym;
+        KeyCode kc = XKeysymToKeycode(d, sym);
         // Right Alt is plain Alt on some layouts, AltGr on others.
-        if (!kc && k.sym == XK_Alt_R)
-            kc = XKeysymToKeycode(d, XK_ISO_Level3_Shift);
-        down[k.code] = kc && (map[kc >> 3] >> (kc & 7) & 1);
+        if (!kc && sym == XK_Alt_R) {
+            sym = XK_ISO_Level3_Shift;
+            kc = XKeysymToKeycode(d, sym);
+        }
+        // Only a key that gives the symbol unshifted is that key: on another
+        // layout the symbol may sit on a shifted level of some other key.
+        if (!kc || XkbKeycodeToKeysym(d, kc, 0, 0) != sym)
+            continue;
+        down[k.code] = (map[kc >> 3] >> (kc & 7) & 1) != 0;
     }
     XCloseDisplay(d);
     return 1;

@@ -257,8 +257,9 @@ TEST_F(KbllTest, ResyncQueuesWhatChangedWhileAway)
     key[KEY_RCONTROL] = 1;  // pressed while away
     KbllHookRestore();
     EXPECT_EQ(keyboard_lowlevel_callback, &KbllScancodeHook);
-    EXPECT_EQ(Drain(), (std::vector<int>{30 | 0x100, 157}));
-    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{30, 0}, {157, 1}}));
+    // The modifiers come first.
+    EXPECT_EQ(Drain(), (std::vector<int>{157, 30 | 0x100}));
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{157, 1}, {30, 0}}));
     EXPECT_EQ(KbllKeyDown(30), 0);
     EXPECT_EQ(KbllKeyDown(46), 1);
     EXPECT_EQ(KbllKeyDown(157), 1);
@@ -333,7 +334,23 @@ TEST_F(KbllTest, ResyncKeepsAKeyHeldThroughAFocusChange)
     Press(KEY_D);
     EXPECT_TRUE(Drain().empty());
     Release(KEY_D);
+    keyboardNow[32] = 0;
     EXPECT_EQ(Drain(), std::vector<int>{32 | 0x100});
+
+    // A chord held through the change is queued as the chord: the modifier
+    // first, so that the key comes with it.
+    KbllHookRemove();
+    keyboardNow[56] = keyboardNow[28] = 1;
+    KbllHookRestore();
+    int mods[2];
+    EXPECT_EQ(KbllEventReadMods(&mods[0]), 56);
+    EXPECT_EQ(KbllEventReadMods(&mods[1]), 28);
+    EXPECT_EQ(mods[0], KBLL_MOD_ALT);
+    EXPECT_EQ(mods[1], KBLL_MOD_ALT);
+    KbllHookRemove();
+    keyboardNow[56] = keyboardNow[28] = 0;
+    KbllHookRestore();
+    Drain();
 
     // Where the keyboard cannot be read, Allegro's key states stand.
     keyboardReadable = 0;

@@ -83,6 +83,7 @@ struct RoundVars {
     int fightTicks;    // ticks spent in state 2
     int hitDetect;
     int noEnd;         // training and demo matches: no KO and no time over
+    int spentWinner;   // the winner over a side spent this round, once found; 0 none
     int matchOver;
     int matchWinner;
     int winIcon[2][WIN_ICON_SLOTS];     // by the side's round-win count at recording

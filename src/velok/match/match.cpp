@@ -513,6 +513,7 @@ void MatchRoundReset()
     r.endKind = 0;
     r.winner = 0;
     r.counted = 0;
+    r.spentWinner = 0;
     r.skipEnd = 0;
     r.fightTicks = 0;
     gv->slowTime = gv->slowRate = gv->slowAccum = 0;

@@ -218,14 +218,21 @@ int MatchWinnerGet()
         return 2;
     // A side that would open the next round already down has nothing left to
     // fight with: it has lost, as when the other side reaches its rounds.
+    // Once found the result holds for the round, whatever becomes of the
+    // fighters' life: the readers that act once (pre-caching, the regain)
+    // have acted on it.
+    if (r.spentWinner)
+        return r.spentWinner;
     int spent[2] = {SideSpent(0), SideSpent(1)};
+    int winner = 0;
     if (spent[0] && spent[1])
-        return TieWinner();
-    if (spent[0])
-        return 2;
-    if (spent[1])
-        return 1;
-    return 0;
+        winner = TieWinner();
+    else if (spent[0])
+        winner = 2;
+    else if (spent[1])
+        winner = 1;
+    gv->round.spentWinner = winner;
+    return winner;
 }
 
 int TeamLifeRegainGet(int side)

@@ -331,10 +331,22 @@ TEST_F(Round, ASideLosesTheMatchWithTheLifeItWouldOpenTheNextRoundWith)
         P(1)->pendingDamage = c.pending;
         gv->cmdLife[0] = c.cmdLife;
         gv->side[0].lifeReset = c.lifeReset;
+        gv->round.spentWinner = 0;  // each case a round of its own
         EXPECT_EQ(MatchWinnerGet(), c.winner);
     }
-    // Before over.hittime nothing is decided yet.
+    // Once found, the result holds for the round: the pre-caching and the
+    // regain have acted on it by the time a fighter might get life back.
+    gv->cmdLife[0] = -1;
     gv->side[0].lifeReset = 0;
+    gv->round.spentWinner = 0;
+    P(1)->life = P(1)->pendingDamage = 0;
+    EXPECT_EQ(MatchWinnerGet(), 2);
+    P(1)->life = 1000;
+    P(1)->alive = 1;
+    EXPECT_EQ(MatchWinnerGet(), 2);
+    // Before over.hittime nothing is decided yet.
+    gv->round.spentWinner = 0;
+    P(1)->life = 0;
     gv->round.tick = gv->fightRound.overHitTime - 1;
     EXPECT_EQ(MatchWinnerGet(), 0);
 }
