@@ -151,6 +151,14 @@ std::map<std::string, std::string> CharKit::Files() const
     return files;
 }
 
+CharKit CharKitFighter(const std::string &name)
+{
+    CharKit kit;
+    kit.def = CharKitDefText(name);
+    kit.cns += "[Statedef 5900]\ntype = S\n[State 5900, none]\ntype = null\ntrigger1 = 1\n";
+    return kit;
+}
+
 void CharKit::WriteDir(const std::string &dir) const
 {
     for (auto &f : Files())

@@ -32,6 +32,10 @@ std::string CharKitConstantsText();
 std::string CharKitCmdText();
 std::string CharKitStatesText();
 
+// A kit character of the name for a whole match: its round-start state 5900
+// is there and does nothing.
+CharKit CharKitFighter(const std::string &name);
+
 struct CharInfo;
 // The select entry of a kit character (CharEntrySet with the kit's definition file by default).
 void CharKitEntrySet(CharInfo *e, const std::string &dir, const std::string &defFile = "kit.def");

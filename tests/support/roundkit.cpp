@@ -8,6 +8,7 @@
 #include "lib/input-lb.h"
 #include "lib/libbase.h"
 #include "lib/pal.h"
+#include "lib/textbuf.h"
 #include "lib/timer.h"
 #include "lib/vbuf.h"
 #include "support/keykit.h"
@@ -15,6 +16,19 @@
 #include "support/testkit.h"
 #include "velok/match/gameloop.h"
 #include "velok/match/round.h"
+
+void MatchRecordSet()
+{
+    gv->warnLog = TextBufCreate(400, 64);
+    gv->options.life = 100;
+    gv->options.time = 99;
+    gv->cfg.misc.playerCache = 8;
+    gv->cfg.engine.helperMax = 2;
+    gv->activePause = -1;
+    FightRoundDefaults();
+    disp = DispState{};
+    disp.noFrameWait = 1;
+}
 
 BITMAP *RoundRecordSet(int state, std::vector<int> *rows)
 {

@@ -18,6 +18,12 @@ struct BITMAP;
 // keyboard that installs nothing. Returns the canvas.
 BITMAP *RoundRecordSet(int state, std::vector<int> *rows);
 
+// The record's settings for a whole match of kit characters: life 100 and
+// time 99, a warning log wide and long enough for every warning, a player
+// cache of 8, two helper slots, no pause, fight-screen defaults, and no
+// frame waiting.
+void MatchRecordSet();
+
 // A match before its first round: players 1 (side 1) and 2 (side 2) enabled
 // with full life and no control yet; slots 3 and 4 hold disabled players of
 // sides 1 and 2; the helper slots are empty.

@@ -61,10 +61,9 @@ CharKit Fighter()
     std::vector<SffImage> images = {ArtImage(body, pal, 0, 0, 15, 69), ArtImage(face, pal, 9000, 0, 0, 0)};
     destroy_bitmap(body);
     destroy_bitmap(face);
-    CharKit kit;
+    CharKit kit = CharKitFighter("Kit");
     kit.sff = SffPack(images);
     kit.air += AirAction(5, {"0,0, 0,0, 2"}) + AirAction(6, {"0,0, 0,0, 2"});
-    kit.cns += "[Statedef 5900]\ntype = S\n[State 5900, none]\ntype = null\ntrigger1 = 1\n";
     std::vector<unsigned char> rgb(pal.rgb);
     kit.act = ActFileBytes(rgb);
     return kit;

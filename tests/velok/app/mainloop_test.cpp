@@ -777,21 +777,10 @@ protected:
         GameVarsTest::SetUp();
         CommandLineNone();
         canvas = PixCanvasStart(&rows);
-        gv->warnLog = TextBufCreate(400, 64);
-        gv->options.life = 100;
-        gv->options.time = 99;
-        gv->cfg.misc.playerCache = 8;
-        gv->cfg.engine.helperMax = 2;
-        gv->activePause = -1;
-        FightRoundDefaults();
-        disp = DispState{};
-        disp.noFrameWait = 1;
+        MatchRecordSet();
         entries.resize(2);
         for (int i = 0; i < 2; i++) {
-            CharKit kit;
-            kit.def = CharKitDefText(i ? "Two" : "Kit");
-            kit.cns += "[Statedef 5900]\ntype = S\n[State 5900, none]\ntype = null\ntrigger1 = 1\n";
-            kit.WriteDir(i ? "chars/two" : "chars/kit");
+            CharKitFighter(i ? "Two" : "Kit").WriteDir(i ? "chars/two" : "chars/kit");
             CharKitEntrySet(&entries[i], i ? "chars/two" : "chars/kit");
             entries[i].order = i ? 0 : -1;
             StrCopy(entries[i].displayName, sizeof entries[i].displayName, i ? "Two" : "Kit");

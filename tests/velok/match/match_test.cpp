@@ -18,6 +18,7 @@
 #include "lib/vbuf.h"
 #include "support/bgmkit.h"
 #include "support/charkit.h"
+#include "support/roundkit.h"
 #include "support/deftext.h"
 #include "support/pixkit.h"
 #include "support/recordkit.h"
@@ -46,20 +47,10 @@ protected:
         GameVarsTest::SetUp();
         CommandLineNone();
         PalFxGlobalInit();
-        gv->warnLog = TextBufCreate(400, 64);
-        gv->options.life = 100;
-        gv->options.time = 99;
+        MatchRecordSet();
         gv->options.difficulty = 4;
-        gv->cfg.misc.playerCache = 8;
-        gv->cfg.engine.helperMax = 2;
-        gv->activePause = -1;
-        FightRoundDefaults();
-        disp = DispState{};
-        disp.noFrameWait = 1;
         for (int i = 0; i < 2; i++) {
-            CharKit kit;
-            kit.def = CharKitDefText(i ? "Two" : "Kit");
-            kit.cns += "[Statedef 5900]\ntype = S\n[State 5900, none]\ntype = null\ntrigger1 = 1\n";
+            CharKit kit = CharKitFighter(i ? "Two" : "Kit");
             if (i) {
                 SffEntry a, b;
                 a.pcx = PcxBytes(PcxPattern(4, 3, 7));
