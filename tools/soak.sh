@@ -422,7 +422,13 @@ main() {
   esac
 
   velok_install xdotool x11-apps
+  # Soaks of both modes may start together on one tree: one builds at a time.
+  mkdir -p "$tree"
+  exec 9>"$tree/.soak-build.lock"
+  flock 9
   velok_build "$tree" "${options[@]}" -- velokw game_data
+  flock -u 9
+  exec 9>&-
   velok_sanitizer_options
 
   # A folder of its own for each soak, so that several can run on one tree.
