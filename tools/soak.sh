@@ -223,16 +223,17 @@ game_quit() {
   done
   alive || return 0
   end="stuck: still running after ${QUIT_WAIT} s of Escape"
-  game_kill
+  process_stop "$game"
 }
 
-game_kill() {
-  kill "$game" 2>/dev/null || true
+# Stops a process: SIGTERM, and SIGKILL when it is still there after 5 s.
+process_stop() {
+  kill "$1" 2>/dev/null || true
   for _ in $(seq 20); do
-    alive || return 0
+    kill -0 "$1" 2>/dev/null || return 0
     sleep 0.25
   done
-  kill -KILL "$game" 2>/dev/null || true
+  kill -KILL "$1" 2>/dev/null || true
 }
 
 # The matches of a results log that ran to their end. The game writes a round
@@ -285,7 +286,7 @@ run_game() {
   while alive; do
     if [ $stopped -eq 1 ]; then
       end="interrupted"
-      game_kill
+      process_stop "$game"
       break
     fi
     if [ $SECONDS -ge $deadline ]; then
@@ -305,7 +306,7 @@ run_game() {
     elif [ $((SECONDS - moved)) -ge $STALL ]; then
       end="stuck: nothing logged for ${STALL} s"
       screen_shot
-      game_kill
+      process_stop "$game"
       break
     fi
     if ! window_find; then
@@ -377,17 +378,12 @@ run_game() {
 # seconds, and only then the X server.
 soak_leave() {
   if [ -n "$game" ]; then
-    game_kill
+    process_stop "$game"
     wait "$game" 2>/dev/null || true
     game=""
   fi
   if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    for _ in $(seq 20); do
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.25
-    done
-    kill -KILL "$xvfb" 2>/dev/null || true
+    process_stop "$xvfb"
     wait "$xvfb" 2>/dev/null || true
     xvfb=""
   fi
