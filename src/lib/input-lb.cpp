@@ -9,16 +9,17 @@
 #include "lib/libbase.h"
 
 // The keyboard listener runs on the keyboard thread, the joystick listener and
-// every reader on the game thread; the lock covers the ring, the state map and
-// the remap table. It is never held while calling into the keyboard layer.
+// every reader on the game thread; the lock covers the ring, the state map, the
+// remap table and the Alt+Enter mark. Under it the keyboard layer is only read
+// (its key states and whether it is installed), never asked to take its busy
+// flag: the keyboard thread holds that flag while it calls the listener, which
+// takes this lock.
 static std::mutex lock;
 static IntQueue ring;
-// Beside each queued event, in step with the ring: the raw code that made it
-// (0 for an event pushed by hand), with FROM_ALT when an Alt key was down.
-static IntQueue rawRing;
-enum { FROM_ALT = 0x10000 };
 static unsigned char stateMap[INPUT_CODE_COUNT];
 static int *remap;
+// Set from an Enter pressed with Alt until that Enter is let go.
+static bool altEnterDown;
 
 int IntQueueCreate(IntQueue *q, int size)
 {
@@ -96,25 +97,22 @@ static int Remapped(int raw)
     return remap ? remap[raw] : raw;
 }
 
-// The caller holds the lock.
-static void Queue(int event, int raw, int alt)
+static void InputChange(int raw, int pressed, unsigned char bit, int alt)
 {
-    IntQueuePush(&ring, event);
-    IntQueuePush(&rawRing, raw | (alt ? FROM_ALT : 0));
-}
-
-// Read as the event arrives: a key event comes from the keyboard layer's
-// handler after it has stored the key, in the order the keys came.
-static int AltDown()
-{
-    return (KbllModsNow() & KBLL_MOD_ALT) != 0;
-}
-
-static void InputChange(int raw, int pressed, unsigned char bit)
-{
-    int alt = AltDown();
     LIB_ASSERT(raw > 0 && raw < INPUT_CODE_NONE);
     std::lock_guard<std::mutex> hold(lock);
+    if (raw == KBLL_KEY_ENTER && bit == 1) {
+        // Every press decides anew: a release lost to a reset of the keyboard
+        // must not keep the next plain Enter from the players.
+        if (pressed) {
+            altEnterDown = alt != 0;
+            if (altEnterDown)
+                return;
+        } else if (altEnterDown) {
+            altEnterDown = false;
+            return;
+        }
+    }
     int code = Remapped(raw);
     LIB_ASSERT(code >= 0 && code <= INPUT_CODE_NONE);
     unsigned char was = stateMap[code];
@@ -122,17 +120,19 @@ static void InputChange(int raw, int pressed, unsigned char bit)
     stateMap[code] = now;
     // A key and a button on one code give one press and one release between them.
     if ((was == 0) != (now == 0) && DeviceInstalled())
-        Queue(code | (now ? 0 : INPUT_RELEASE), raw, alt);
+        IntQueuePush(&ring, code | (now ? 0 : INPUT_RELEASE));
 }
 
+// Called by the keyboard layer's handler after it has stored the key, so the
+// modifiers read here are those down as this key came.
 static void InputKeyListener(int code, int pressed)
 {
-    InputChange(code, pressed, 1);
+    InputChange(code, pressed, 1, KbllModsNow() & KBLL_MOD_ALT);
 }
 
 static void InputJoyListener(int n, int on)
 {
-    InputChange(INPUT_JOY_BASE + n, on, 2);
+    InputChange(INPUT_JOY_BASE + n, on, 2, 0);
 }
 
 int InputInit()
@@ -141,10 +141,6 @@ int InputInit()
         std::lock_guard<std::mutex> hold(lock);
         if (!IntQueueIsValid(&ring) && !IntQueueCreate(&ring, INPUT_RING_SIZE))
             return 0;
-        if (!IntQueueIsValid(&rawRing) && !IntQueueCreate(&rawRing, INPUT_RING_SIZE)) {
-            IntQueueFree(&ring);
-            return 0;
-        }
     }
     if (!KbllListenerSet(InputKeyListener))
         return 0;
@@ -155,7 +151,6 @@ int InputInit()
     {
         std::lock_guard<std::mutex> hold(lock);
         IntQueueClear(&ring);
-        IntQueueClear(&rawRing);
     }
     InputStateRefresh();
     return 1;
@@ -176,7 +171,6 @@ void InputDeinit()
     MemFree(remap);
     remap = nullptr;
     IntQueueFree(&ring);
-    IntQueueFree(&rawRing);
 }
 
 void InputStateRefresh()
@@ -185,7 +179,7 @@ void InputStateRefresh()
     for (auto &s : stateMap)
         s = 0;
     for (int code = 1; code < INPUT_JOY_BASE; code++)
-        if (KbllKeyDown(code))
+        if (KbllKeyDown(code) && !(code == KBLL_KEY_ENTER && altEnterDown))
             stateMap[Remapped(code)] |= 1;
     for (int n = 0; n < JOY_INPUT_COUNT; n++)
         if (JoyInputIsOn(n))
@@ -238,19 +232,12 @@ int InputEventPush(int code)
     std::lock_guard<std::mutex> hold(lock);
     if (!IntQueueIsValid(&ring))
         return 0;
-    Queue(code, 0, AltDown());
+    IntQueuePush(&ring, code);
     return 1;
 }
 
 int InputEventRead()
 {
-    return InputEventReadFrom(nullptr);
-}
-
-int InputEventReadFrom(InputEventFrom *from)
-{
-    if (from)
-        *from = InputEventFrom{};
     if (!DeviceInstalled())
         return 0;
     for (;;) {
@@ -259,14 +246,8 @@ int InputEventReadFrom(InputEventFrom *from)
             // Without a ring (not initialised) nothing can arrive.
             if (!IntQueueIsValid(&ring))
                 return 0;
-            if (!IntQueueIsEmpty(&ring)) {
-                int source = IntQueuePop(&rawRing);
-                if (from) {
-                    from->raw = source & ~FROM_ALT;
-                    from->alt = (source & FROM_ALT) != 0;
-                }
+            if (!IntQueueIsEmpty(&ring))
                 return IntQueuePop(&ring);
-            }
         }
         if (!JoyUpdate())
             std::this_thread::yield();
@@ -285,7 +266,6 @@ void InputEventFlush()
 {
     std::lock_guard<std::mutex> hold(lock);
     IntQueueClear(&ring);
-    IntQueueClear(&rawRing);
 }
 
 int InputCodeFromKey(int keyEvent)

@@ -32,6 +32,10 @@ void IntQueuePush(IntQueue *queue, int value);
 int IntQueuePop(IntQueue *queue);
 
 // Installs the keyboard and joystick listeners; both must be free. 1 on success.
+// Enter pressed while an Alt key is down is the screen-mode switch's (the
+// screens read Alt+Enter from the keyboard layer's own events): it is nobody's
+// input. Neither its press nor its release is queued, and it never reads as
+// held in between, whatever the remap makes of it.
 int InputInit();
 int InputReinit();
 void InputDeinit();
@@ -49,15 +53,6 @@ void InputRemapFree();
 
 int InputEventPush(int code);
 int InputEventRead();
-// Where a queued event came from.
-struct InputEventFrom {
-    int raw;  // the keyboard key code or 256 + joystick input before the remap; 0 for an event pushed by hand
-    int alt;  // 1 when an Alt key was down as the event arrived
-};
-// InputEventRead, with where the event came from written to from (when not
-// null): a reader can tell which key or button it was whatever the remap gave
-// it, and a chord read frames after its keys were let go is still a chord.
-int InputEventReadFrom(InputEventFrom *from);
 int InputEventPending();
 void InputEventFlush();
 

@@ -4,6 +4,7 @@
 // Key codes are PC scan codes (set 1); keys sent with the E0 prefix are 128 +
 // their code; Pause is 222. In the event ring a release carries 0x100.
 enum {
+    KBLL_KEY_ENTER = 28,
     KBLL_KEY_LEFT_CTRL = 29,
     KBLL_KEY_LEFT_SHIFT = 42,
     KBLL_KEY_RIGHT_SHIFT = 54,
@@ -29,10 +30,10 @@ typedef void (*KbllListener)(int code, int pressed);
 // The keyboard services the layer uses; the default is Allegro's. Tests put a
 // fake in their place and feed the scancode handler by hand. install follows
 // Allegro: 0 on success. keysHeld, when there is one, reads which keys are
-// held now into down[0..count-1] by key code, leaving the codes it cannot
-// tell of as they are (1 when it could read the keyboard): a resync takes
-// the keys from it rather than from Allegro's key states, which a window
-// losing the focus clears while keys are still held.
+// held now into down[0..count-1] by Allegro key identifier (KEY_*), leaving
+// the keys it cannot tell of as they are (1 when it could read the keyboard):
+// a resync takes the keys from it rather than from Allegro's key states,
+// which a window losing the focus clears while keys are still held.
 struct KbllDevice {
     int (*install)();
     void (*remove)();

@@ -125,7 +125,10 @@ TEST_F(InputTest, KeyAndButtonRemappedToOneCodeMerge)
     EXPECT_EQ(back[293], 293);
 }
 
-TEST_F(InputTest, EventsKeepTheRawCodeAndTheAltKeysTheyCameWith)
+// Enter pressed with Alt down is the screen switch's: neither its press nor
+// its release is an input, and it never reads as held, whatever the remap
+// makes of it and whichever of the two keys is let go first.
+TEST_F(InputTest, TheEnterOfAltEnterIsNobodysInput)
 {
     int table[INPUT_REMAP_SIZE];
     for (int i = 0; i < INPUT_REMAP_SIZE; i++)
@@ -134,36 +137,45 @@ TEST_F(InputTest, EventsKeepTheRawCodeAndTheAltKeysTheyCameWith)
     table[293] = 28;  // stick 2's button 0 as Enter
     ASSERT_EQ(InputRemapSet(table), 1);
     ASSERT_EQ(InputReinit(), 1);
-    // Each event also keeps whether an Alt key was down as it came.
-    KbllScancodeHook(KEY_ALT);
-    KbllScancodeHook(KEY_ENTER);
-    KbllScancodeHook(KEY_ALT | 0x80);
-    Button(1, 0, 1);
-    Button(1, 0, 0);
-    InputEventPush(7);
-    struct { int event, raw, alt; } want[] = {
-        {56, 56, 1}, {51, 28, 1}, {56 | 0x1000, 56, 0}, {28, 293, 0}, {28 | 0x1000, 293, 0}, {7, 0, 0},
+    struct Case {
+        const char *name;
+        std::vector<int> keys;  // Allegro identifiers, | 0x80 for a release
+        std::vector<int> events;
+    } cases[] = {
+        {"Alt+Enter", {KEY_ALT, KEY_ENTER, KEY_ENTER | 0x80, KEY_ALT | 0x80}, {56, 56 | 0x1000}},
+        {"Alt let go first", {KEY_ALT, KEY_ENTER, KEY_ALT | 0x80, KEY_ENTER | 0x80}, {56, 56 | 0x1000}},
+        {"Right Alt", {KEY_ALTGR, KEY_ENTER, KEY_ENTER | 0x80, KEY_ALTGR | 0x80}, {184, 184 | 0x1000}},
+        {"Enter before Alt is Enter", {KEY_ENTER, KEY_ALT, KEY_ENTER | 0x80, KEY_ALT | 0x80},
+         {51, 56, 51 | 0x1000, 56 | 0x1000}},
+        {"then a plain Enter", {KEY_ENTER, KEY_ENTER | 0x80}, {51, 51 | 0x1000}},
     };
-    for (auto &w : want) {
-        InputEventFrom from{-1, -1};
-        EXPECT_EQ(InputEventReadFrom(&from), w.event);
-        EXPECT_EQ(from.raw, w.raw) << w.event;
-        EXPECT_EQ(from.alt, w.alt) << w.event;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k : c.keys) {
+            KbllScancodeHook(k);
+            if (!(k & 0x80) && (k & 0x7F) == KEY_ENTER) {
+                InputStateRefresh();  // a re-read of the held keys mid-chord
+                EXPECT_EQ(InputStateGet(51), c.events[0] == 51 ? 1 : 0);
+            }
+        }
+        EXPECT_EQ(Drain(), c.events);
+        EXPECT_EQ(InputStateGet(51), 0);
     }
 
-    // A full ring drops the oldest raw code with its event.
-    for (int i = 1; i <= INPUT_RING_SIZE; i++)
-        InputEventPush(i);
-    KbllScancodeHook(KEY_ENTER | 0x80);
-    InputEventFrom from;
-    EXPECT_EQ(InputEventReadFrom(&from), 2);
-    EXPECT_EQ(from.raw, 0);
-    for (int i = 3; i <= INPUT_RING_SIZE; i++)
-        InputEventRead();
-    EXPECT_EQ(InputEventReadFrom(&from), 51 | 0x1000);
-    EXPECT_EQ(from.raw, 28);
-    InputEventFlush();
-    EXPECT_EQ(InputEventPending(), 0);
+    // A button remapped to Enter's code is no Enter key.
+    KbllScancodeHook(KEY_ALT);
+    Button(1, 0, 1);
+    Button(1, 0, 0);
+    KbllScancodeHook(KEY_ALT | 0x80);
+    EXPECT_EQ(Drain(), (std::vector<int>{56, 28, 28 | 0x1000, 56 | 0x1000}));
+
+    // The keyboard reset while Alt+Enter was held: the release never comes,
+    // and the next plain Enter is Enter again.
+    KbllScancodeHook(KEY_ALT);
+    KbllScancodeHook(KEY_ENTER);
+    KbllReset();
+    KbllScancodeHook(KEY_ENTER);
+    EXPECT_EQ(Drain(), (std::vector<int>{56, 51}));
 }
 
 TEST_F(InputTest, RemapToNoInputStaysInsideTheStateMap)

@@ -91,8 +91,8 @@ void InitSwitchOut()
 void InitSwitchIn()
 {
     windowActive = 1;
+    // Re-attaching the handler resynchronises the keys.
     KbllHookRestore();
-    KbllResync();
 }
 
 int ScreenFullscreenToggle(int *keyCode, int altDown)
@@ -126,13 +126,5 @@ int ScreenKeyEventRead(int *mods)
 
 int ScreenInputEventRead()
 {
-    if (!InputEventPending())
-        return 0;
-    InputEventFrom from;
-    int ev = InputEventReadFrom(&from);
-    // The toggle runs on the key event of the same press; the input event
-    // may be read before it or after it, so it is told apart by its key.
-    if (from.raw == SCREEN_KEY_ENTER && !(ev & INPUT_RELEASE) && from.alt)
-        return 0;
-    return ev;
+    return InputEventPending() ? InputEventRead() : 0;
 }

@@ -40,7 +40,7 @@ int ScreenFullscreenToggle(int *keyCode, int altDown);
 // toggle took it. mods, when not null, gets the modifiers that were down
 // when the key came (KBLL_MOD_*; 0 without an event).
 int ScreenKeyEventRead(int *mods = nullptr);
-// The input layer's next event. The press of the Enter key made while an Alt
-// key was down is the toggle's, not a button: it is dropped (0) whatever code
-// the key configuration turned it into. Releases and pad inputs pass.
+// The input layer's next event, or 0 at once when none is queued. The Enter of
+// Alt+Enter is the toggle's, not a button: the input layer queues neither its
+// press nor its release.
 int ScreenInputEventRead();

@@ -237,12 +237,10 @@ int GameLoopSystemKeys()
     JoyUpdate();
     KbllPoll();
     // Pending checks only: an empty ring must never hold the frame up.
-    int mods;
-    int key = ScreenKeyEventRead(&mods);
     // A key's chord is the modifiers held when it came: a chord typed inside
     // one frame is over when its keys are read, one a frame.
-    if (!key)
-        mods = KbllModsNow();
+    int mods;
+    int key = ScreenKeyEventRead(&mods);
     bool padPress = false;
     if (JoyEventPending())
         padPress = !(JoyEventRead() & JOY_EVENT_OFF);
@@ -250,8 +248,7 @@ int GameLoopSystemKeys()
 
     if (gv->sysKeyQueue) {
         IntQueueClear(gv->sysKeyQueue);
-        // The Enter of Alt+Enter is nobody's button. An event the training
-        // menu takes goes no further either.
+        // An event the training menu takes goes no further.
         while (InputEventPending()) {
             int ev = ScreenInputEventRead();
             if (ev && !MenuTrainingInput(ev))
