@@ -250,18 +250,19 @@ void KbllHookRestore()
 // while would read as let go.
 void KbllResync()
 {
+    unsigned char held[KEY_MAX];
+    for (int id = 0; id < KEY_MAX; id++)
+        held[id] = key[id] ? 1 : 0;
+    // Pause sends no release: only Allegro's state, which each press turns
+    // over, says where the layer's stands; a reading of the keyboard would
+    // have it down only while the key is.
+    unsigned char pause = held[KEY_PAUSE];
+    if (device->keysHeld && device->keysHeld(held, KEY_MAX))
+        held[KEY_PAUSE] = pause;
     unsigned char down[KBLL_KEY_COUNT] = {};
     for (int id = 0; id < KEY_MAX; id++)
-        if (keyCodeTable[id] && key[id])
+        if (keyCodeTable[id] && held[id])
             down[keyCodeTable[id]] = 1;
-    // Keys the device cannot tell of keep Allegro's state.
-    unsigned char held[KBLL_KEY_COUNT];
-    memcpy(held, down, sizeof held);
-    if (device->keysHeld && device->keysHeld(held, KBLL_KEY_COUNT)) {
-        // Pause sends no release, so only Allegro can say where it stands.
-        held[KBLL_KEY_PAUSE] = down[KBLL_KEY_PAUSE];
-        memcpy(down, held, sizeof down);
-    }
     BusyHold hold;
     KbllListener fn = listener.load();
     // The modifiers first, so that a chord held through the change is queued

@@ -287,8 +287,9 @@ TEST_F(KbllTest, ResyncQueuesWhatChangedWhileAway)
 
 // Allegro lets every key go when the window loses the focus (a mode switch
 // does too) and does not press them again when it comes back. Where the
-// keyboard itself can be read, a key held all the while stays held.
-unsigned char keyboardNow[KBLL_KEY_COUNT];
+// keyboard itself can be read, a key held all the while stays held. The
+// reading names keys as Allegro does, by its identifiers.
+unsigned char keyboardNow[KEY_MAX];
 int keyboardReadable = 1;
 const KbllDevice readableKeyboard = {
     [] { return 0; },
@@ -321,8 +322,8 @@ TEST_F(KbllTest, ResyncKeepsAKeyHeldThroughAFocusChange)
     KbllHookRemove();
     key[KEY_D] = 0;  // let go by Allegro, still held
     key[KEY_A] = 0;  // let go for real
-    keyboardNow[32] = 1;
-    keyboardNow[KBLL_KEY_PAUSE] = 1;  // Pause sends no release: Allegro's state stands
+    keyboardNow[KEY_D] = 1;
+    keyboardNow[KEY_PAUSE] = 1;  // Pause sends no release: Allegro's state stands
     KbllHookRestore();
     EXPECT_EQ(Drain(), std::vector<int>{30 | 0x100});
     EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{30, 0}}));
@@ -334,13 +335,13 @@ TEST_F(KbllTest, ResyncKeepsAKeyHeldThroughAFocusChange)
     Press(KEY_D);
     EXPECT_TRUE(Drain().empty());
     Release(KEY_D);
-    keyboardNow[32] = 0;
+    keyboardNow[KEY_D] = 0;
     EXPECT_EQ(Drain(), std::vector<int>{32 | 0x100});
 
     // A chord held through the change is queued as the chord: the modifier
     // first, so that the key comes with it.
     KbllHookRemove();
-    keyboardNow[56] = keyboardNow[28] = 1;
+    keyboardNow[KEY_ALT] = keyboardNow[KEY_ENTER] = 1;
     KbllHookRestore();
     int mods[2];
     EXPECT_EQ(KbllEventReadMods(&mods[0]), 56);
@@ -348,7 +349,7 @@ TEST_F(KbllTest, ResyncKeepsAKeyHeldThroughAFocusChange)
     EXPECT_EQ(mods[0], KBLL_MOD_ALT);
     EXPECT_EQ(mods[1], KBLL_MOD_ALT);
     KbllHookRemove();
-    keyboardNow[56] = keyboardNow[28] = 0;
+    keyboardNow[KEY_ALT] = keyboardNow[KEY_ENTER] = 0;
     KbllHookRestore();
     Drain();
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 static Window WindowNamed(Display *d, Window top, const char *name)
 {
@@ -143,6 +145,43 @@ int XKeyChord(const char *title, const char *modifier, const char *keyName, int 
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
+    XSync(d, False);
+    return 1;
+}
+
+int XKeyCodeOf(const char *keyName)
+{
+    Display *d = Connection();
+    return d ? XKeysymToKeycode(d, XStringToKeysym(keyName)) : 0;
+}
+
+int XKeyMapGet(int code, std::vector<std::string> *syms)
+{
+    Display *d = Connection();
+    if (!d)
+        return 0;
+    int per = 0;
+    KeySym *got = XGetKeyboardMapping(d, (KeyCode)code, 1, &per);
+    if (!got)
+        return 0;
+    syms->clear();
+    for (int i = 0; i < per; i++) {
+        const char *name = got[i] == NoSymbol ? nullptr : XKeysymToString(got[i]);
+        syms->push_back(name ? name : "");
+    }
+    XFree(got);
+    return 1;
+}
+
+int XKeyMapSet(int code, const std::vector<std::string> &syms)
+{
+    Display *d = Connection();
+    if (!d || syms.empty())
+        return 0;
+    std::vector<KeySym> to;
+    for (const std::string &name : syms)
+        to.push_back(name.empty() ? NoSymbol : XStringToKeysym(name.c_str()));
+    XChangeKeyboardMapping(d, code, (int)to.size(), to.data(), 1);
     XSync(d, False);
     return 1;
 }

@@ -4,11 +4,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <array>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "support/charkit.h"
 #include "support/fieldkit.h"
@@ -37,6 +41,18 @@ void ValueSet(std::string *text, const std::string &group, const std::string &ke
     ASSERT_NE(at, std::string::npos) << key;
     size_t end = text->find('\n', at + 1);
     text->replace(at + 1, end - at - 1, key + " = " + value);
+}
+
+// A kit fighter in chars/<name> with the commands and the states of -1 given.
+void FighterWrite(const std::string &name, const std::string &commands, const std::string &states)
+{
+    CharKit kit = FieldKitChar();
+    kit.defName = name + ".def";
+    kit.def = CharKitDefText("Ko");
+    kit.cmd = CharKitCmdText();
+    kit.cmd.insert(kit.cmd.find("[Statedef -1]"), commands);
+    kit.cmd += states;
+    kit.WriteDir("chars/" + name);
 }
 
 // Player 1 has its a on Enter and its start on Q; every other key is the
@@ -94,12 +110,12 @@ protected:
     void Settle(int ms = 600) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     // Alt+Enter four times, typed inside one frame and with Alt held over
     // the Enter in turn: each switches the screen mode once.
-    void AltEnters(const char *where)
+    void AltEnters(const char *where, const char *alt = "Alt_L")
     {
         for (int i = 0; i < 4; i++) {
-            SCOPED_TRACE(std::string(where) + (i % 2 ? ", Alt held" : ", inside one frame"));
+            SCOPED_TRACE(std::string(where) + " with " + alt + (i % 2 ? ", Alt held" : ", inside one frame"));
             int before = Count(Log(), kSwitch);
-            ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", i % 2), 1);
+            ASSERT_EQ(XKeyChord(kTitle, alt, "Return", i % 2), 1);
             EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
             Settle(400);
             EXPECT_EQ(Count(Log(), kSwitch), before + 1) << "one switch";
@@ -192,14 +208,9 @@ TEST_F(SampleKeys, AltEnterOnlySwitchesTheScreenOnEveryMenu)
 // every tick it holds forward; F1 then knocks player 2 out.
 TEST_F(SampleKeys, AltEnterInAFightIsNoButtonAndHeldKeysStayHeld)
 {
-    CharKit ko = FieldKitChar();
-    ko.defName = "ko.def";
-    ko.def = CharKitDefText("Ko");
-    ko.cmd = CharKitCmdText();
-    ko.cmd.insert(ko.cmd.find("[Statedef -1]"), "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n");
-    ko.cmd += "[State -1, a]\ntype = LifeAdd\ntrigger1 = command = \"a\"\nvalue = -5000\n"
-              "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n";
-    ko.WriteDir("chars/ko");
+    FighterWrite("ko", "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n",
+                 "[State -1, a]\ntype = LifeAdd\ntrigger1 = command = \"a\"\nvalue = -5000\n"
+                 "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n");
     Start("-p1 ko -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
     ASSERT_TRUE(LogHas("Using original loader on chars/ko/ko.def")) << Log() << ReadFileText("err.txt");
     Settle(2500);
@@ -226,6 +237,165 @@ TEST_F(SampleKeys, AltEnterInAFightIsNoButtonAndHeldKeysStayHeld)
     size_t power = round.find("p1.power = ");
     ASSERT_NE(power, std::string::npos) << round;
     EXPECT_GT(atoi(round.c_str() + power + 11), 140) << round;
+}
+
+// The Enter of Alt+Enter is no button when it is let go either, and a re-read
+// of the held keys while the chord is down (a round's start) does not press
+// it. The fighter gains 100 power for every release of a and a point for
+// every tick it holds a; F4 restarts the round with Alt+Enter held.
+TEST_F(SampleKeys, AltEnterNeitherLetsGoNorHoldsTheButtonOnEnter)
+{
+    FighterWrite("rel",
+                 "[Command]\nname = \"let a go\"\ncommand = ~a\n"
+                 "[Command]\nname = \"hold a\"\ncommand = /a\ntime = 1\n",
+                 "[State -1, let go]\ntype = PowerAdd\ntrigger1 = command = \"let a go\"\nvalue = 100\n"
+                 "[State -1, held]\ntype = PowerAdd\ntrigger1 = command = \"hold a\"\nvalue = 1\n");
+    Start("-p1 rel -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
+    ASSERT_TRUE(LogHas("Using original loader on chars/rel/rel.def")) << Log() << ReadFileText("err.txt");
+    Settle(2500);
+    AltEnters("fight");
+
+    int before = Count(Log(), kSwitch);
+    ASSERT_EQ(XKeyDown(kTitle, "Alt_L"), 1);
+    Settle(100);
+    ASSERT_EQ(XKeyDown(kTitle, "Return"), 1);
+    EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
+    Settle(500);
+    Tap("F4");
+    Settle(1500);
+    XKeyUp(kTitle, "Return");
+    Settle(100);
+    XKeyUp(kTitle, "Alt_L");
+    Settle(1000);
+    Tap("F1");
+    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+
+    std::string results = ReadFileText("results.txt");
+    size_t at = results.find("[Match 1 Round 1]\n");
+    ASSERT_NE(at, std::string::npos) << results;
+    std::string round = results.substr(at);
+    EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << round;
+    EXPECT_NE(round.find("p1.power = 0\n"), std::string::npos) << "player 1's a was let go or held\n" << round;
+}
+
+// Right Alt is one key, RightAlt: Alt+Enter with it switches the screen once,
+// and in the key configuration one press of it fills one row with its code.
+TEST_F(SampleKeys, RightAltIsOneKey)
+{
+    Start("-nosound -nojoy");
+    ASSERT_TRUE(LogHas("Entering main loop.\n")) << Log();
+    Settle(1000);
+    AltEnters("title", "Alt_R");
+
+    Tap("w", 2);  // Options
+    Tap("k");
+    ASSERT_TRUE(LogHas("Options Screen\n")) << Log();
+    Settle();
+    Tap("s", 6);  // Input Config
+    Tap("k");
+    Settle();
+    Tap("k");  // Key Config
+    ASSERT_TRUE(LogHas("Config keys menu\n")) << Log();
+    Settle();
+    Tap("F1");  // Config all, player 1: Up waits, then Down
+    Settle();
+    Tap("Alt_R");
+    Settle();
+    Tap("x");
+    Settle();
+    Tap("Escape");  // the other rows keep their keys
+    Settle();
+    Tap("Escape");
+    ASSERT_TRUE(LogHas("Return from config keys menu\n")) << Log();
+    Tap("Escape");
+    ASSERT_TRUE(LogHas("Setting up input\n")) << Log();
+    Tap("x", 3);  // Load/Save, at Save: player 1's down is now X
+    Tap("k");
+    Settle();
+    Tap("Escape");
+    ASSERT_TRUE(LogHas("Return from Options Screen\n")) << Log();
+    Tap("Escape");
+    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+
+    EXPECT_EQ(Count(Log(), kSwitch), 4) << Log();
+    std::string cfg = ReadFileText("data/velok.cfg");
+    size_t keys = cfg.find("[P1 Keys]");
+    ASSERT_NE(keys, std::string::npos) << cfg;
+    std::string p1 = cfg.substr(keys, cfg.find("[P2 Keys]") - keys);
+    EXPECT_NE(p1.find("Jump = 184\n"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("Crouch = 45\n"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("Left = 30\n"), std::string::npos) << p1;
+}
+
+// While it lives, the X server's keyboard gives the keys named the symbols
+// given (unshifted, shifted) instead of their own; the map it had comes back
+// when it goes. The map must be set before the program under test starts:
+// the library reads it once.
+class KeyMapChange {
+public:
+    KeyMapChange(std::initializer_list<std::array<const char *, 3>> keys)
+    {
+        // Every key found on the map as it was, before any of them changes.
+        std::vector<std::pair<int, std::vector<std::string>>> changes;
+        for (const auto &k : keys)
+            changes.push_back({XKeyCodeOf(k[0]), {k[1], k[2]}});
+        for (const auto &[code, syms] : changes) {
+            EXPECT_NE(code, 0);
+            if (code && XKeyMapGet(code, &saved[code])) {
+                EXPECT_EQ(XKeyMapSet(code, syms), 1);
+            }
+        }
+    }
+    ~KeyMapChange()
+    {
+        for (const auto &[code, syms] : saved)
+            XKeyMapSet(code, syms);
+    }
+    KeyMapChange(const KeyMapChange &) = delete;
+    KeyMapChange &operator=(const KeyMapChange &) = delete;
+
+private:
+    std::map<int, std::vector<std::string>> saved;
+};
+
+// On a map where the key whose shifted symbol is "6" gives "-" unshifted (as
+// on a French keyboard), the library names that key 6. Held through a mode
+// switch, it stays 6 held, and "-", which nobody holds, is not pressed. The
+// fighter's forward is on the 6 key, its b on "-" (b knocks it out), and it
+// gains a point of power a tick while it holds forward.
+TEST_F(SampleKeys, AKeyHeldThroughASwitchIsTheKeyTheLibraryNamedOnAnyMap)
+{
+    KeyMapChange map({{"6", "minus", "6"}, {"minus", "parenright", "degree"}});
+    std::string cfg = ReadFileText("data/velok.cfg");
+    ValueSet(&cfg, "P1 Keys", "Right", "7");
+    ValueSet(&cfg, "P1 Keys", "B", "12");
+    WriteFileText("data/velok.cfg", cfg);
+    FighterWrite("fr",
+                 "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n"
+                 "[Command]\nname = \"holdb\"\ncommand = /b\ntime = 1\n",
+                 "[State -1, b]\ntype = LifeAdd\ntrigger1 = command = \"holdb\"\nvalue = -5000\n"
+                 "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n");
+    Start("-p1 fr -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
+    ASSERT_TRUE(LogHas("Using original loader on chars/fr/fr.def")) << Log() << ReadFileText("err.txt");
+    Settle(2500);
+    ASSERT_EQ(XKeyDown(kTitle, "6"), 1);
+    Settle(1000);
+    int before = Count(Log(), kSwitch);
+    ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", 0), 1);
+    EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
+    Settle(2000);
+    XKeyUp(kTitle, "6");
+    Tap("F1");
+    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+
+    std::string results = ReadFileText("results.txt");
+    size_t at = results.find("[Match 1 Round 1]\n");
+    ASSERT_NE(at, std::string::npos) << results;
+    std::string round = results.substr(at);
+    EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << "player 1's b was pressed\n" << round;
+    size_t power = round.find("p1.power = ");
+    ASSERT_NE(power, std::string::npos) << round;
+    EXPECT_GT(atoi(round.c_str() + power + 11), 140) << "the 6 key read as let go\n" << round;
 }
 
 }  // namespace
