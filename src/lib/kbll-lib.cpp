@@ -250,6 +250,8 @@ void KbllHookRestore()
 // while would read as let go.
 void KbllResync()
 {
+    // By Allegro's key identifiers; keys the device cannot tell of keep
+    // Allegro's state.
     unsigned char held[KEY_MAX];
     for (int id = 0; id < KEY_MAX; id++)
         held[id] = key[id] ? 1 : 0;
