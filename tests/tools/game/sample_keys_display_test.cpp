@@ -121,6 +121,77 @@ protected:
             EXPECT_EQ(Count(Log(), kSwitch), before + 1) << "one switch";
         }
     }
+    // A fight of the fighter in chars/<name> against the sample's Brask, one
+    // round, its results logged.
+    void FightStart(const std::string &name)
+    {
+        Start("-p1 " + name + " -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
+        ASSERT_TRUE(LogHas("Using original loader on chars/" + name + "/" + name + ".def"))
+            << Log() << ReadFileText("err.txt");
+        Settle(2500);
+    }
+    // The key held a second, through a switch typed inside one frame, and two
+    // seconds after it.
+    void HeldThroughASwitch(const char *keyName)
+    {
+        ASSERT_EQ(XKeyDown(kTitle, keyName), 1);
+        Settle(1000);
+        int before = Count(Log(), kSwitch);
+        ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", 0), 1);
+        EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
+        Settle(2000);
+        XKeyUp(kTitle, keyName);
+    }
+    // The results log's group of the fight's one round, after the program
+    // has ended.
+    std::string RoundResult()
+    {
+        std::string results = ReadFileText("results.txt");
+        size_t at = results.find("[Match 1 Round 1]\n");
+        EXPECT_NE(at, std::string::npos) << results;
+        return at == std::string::npos ? "" : results.substr(at);
+    }
+    // Player 1's power in a round's result; -1 when it is not there.
+    static int Power1(const std::string &round)
+    {
+        size_t at = round.find("p1.power = ");
+        return at == std::string::npos ? -1 : atoi(round.c_str() + at + 11);
+    }
+    // The [P1 Keys] group of the saved configuration.
+    static std::string P1Keys()
+    {
+        std::string cfg = ReadFileText("data/velok.cfg");
+        size_t keys = cfg.find("[P1 Keys]");
+        EXPECT_NE(keys, std::string::npos) << cfg;
+        return keys == std::string::npos ? "" : cfg.substr(keys, cfg.find("[P2 Keys]") - keys);
+    }
+    // From the title with its cursor on Arcade: the options' input page.
+    void InputPageOpen()
+    {
+        Tap("w", 2);  // Options
+        Tap("k");
+        ASSERT_TRUE(LogHas("Options Screen\n")) << Log();
+        Settle();
+        Tap("s", 6);  // Input Config
+        Tap("k");
+        Settle();
+    }
+    // From the key configuration: back to the options, saved there (the
+    // cursor moved down with the key given), and out of the program.
+    void SaveFromKeyConfigAndQuit(const char *down)
+    {
+        Tap("Escape");
+        ASSERT_TRUE(LogHas("Return from config keys menu\n")) << Log();
+        Tap("Escape");
+        ASSERT_TRUE(LogHas("Setting up input\n")) << Log();
+        Tap(down, 3);  // Load/Save, at Save
+        Tap("k");
+        Settle();
+        Tap("Escape");
+        ASSERT_TRUE(LogHas("Return from Options Screen\n")) << Log();
+        Tap("Escape");
+        EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+    }
     // The program's exit code once it ends within the time, else -1.
     int Exit(int ms = 30000)
     {
@@ -158,13 +229,7 @@ TEST_F(SampleKeys, AltEnterOnlySwitchesTheScreenOnEveryMenu)
     Settle(1500);
     EXPECT_EQ(Log().find("Using original loader"), std::string::npos) << "a fighter was picked\n" << Log();
 
-    Tap("w", 2);  // Options
-    Tap("k");
-    ASSERT_TRUE(LogHas("Options Screen\n")) << Log();
-    Settle();
-    Tap("s", 6);  // Input Config
-    Tap("k");
-    Settle();
+    InputPageOpen();
     AltEnters("input page");
     EXPECT_EQ(Count(Log(), "Config keys menu\n"), 0) << "Key Config opened";
 
@@ -181,23 +246,10 @@ TEST_F(SampleKeys, AltEnterOnlySwitchesTheScreenOnEveryMenu)
         EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
         Settle(400);
     }
-    Tap("Escape");
-    ASSERT_TRUE(LogHas("Return from config keys menu\n")) << Log();
-    Tap("Escape");
-    ASSERT_TRUE(LogHas("Setting up input\n")) << Log();
-    Tap("s", 3);  // Load/Save, at Save
-    Tap("k");
-    Settle();
-    Tap("Escape");
-    ASSERT_TRUE(LogHas("Return from Options Screen\n")) << Log();
-    Tap("Escape");
-    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+    SaveFromKeyConfigAndQuit("s");
 
     EXPECT_EQ(Count(Log(), kSwitch), 16) << Log();
-    std::string cfg = ReadFileText("data/velok.cfg");
-    size_t keys = cfg.find("[P1 Keys]");
-    ASSERT_NE(keys, std::string::npos) << cfg;
-    std::string p1 = cfg.substr(keys, cfg.find("[P2 Keys]") - keys);
+    std::string p1 = P1Keys();
     EXPECT_NE(p1.find("Z = 56\n"), std::string::npos) << "Alt is taken, the Enter is not\n" << p1;
     EXPECT_NE(p1.find("A = 28\n"), std::string::npos) << p1;
 }
@@ -211,32 +263,18 @@ TEST_F(SampleKeys, AltEnterInAFightIsNoButtonAndHeldKeysStayHeld)
     FighterWrite("ko", "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n",
                  "[State -1, a]\ntype = LifeAdd\ntrigger1 = command = \"a\"\nvalue = -5000\n"
                  "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n");
-    Start("-p1 ko -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
-    ASSERT_TRUE(LogHas("Using original loader on chars/ko/ko.def")) << Log() << ReadFileText("err.txt");
-    Settle(2500);
+    FightStart("ko");
     AltEnters("fight");
-
-    ASSERT_EQ(XKeyDown(kTitle, "d"), 1);
-    Settle(1000);
-    int before = Count(Log(), kSwitch);
-    ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", 0), 1);
-    EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
-    Settle(2000);
-    XKeyUp(kTitle, "d");
+    HeldThroughASwitch("d");
     Tap("F1");
     EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
 
-    std::string results = ReadFileText("results.txt");
-    size_t at = results.find("[Match 1 Round 1]\n");
-    ASSERT_NE(at, std::string::npos) << results;
-    std::string round = results.substr(at);
+    std::string round = RoundResult();
     EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << "player 1 attacked\n" << round;
     EXPECT_NE(round.find("p1.life = 1000\n"), std::string::npos) << round;
     // Three seconds held, one before the switch: about 180 ticks, or 60 when
     // the key read as let go after the switch.
-    size_t power = round.find("p1.power = ");
-    ASSERT_NE(power, std::string::npos) << round;
-    EXPECT_GT(atoi(round.c_str() + power + 11), 140) << round;
+    EXPECT_GT(Power1(round), 140) << round;
 }
 
 // The Enter of Alt+Enter is no button when it is let go either, and a re-read
@@ -250,9 +288,7 @@ TEST_F(SampleKeys, AltEnterNeitherLetsGoNorHoldsTheButtonOnEnter)
                  "[Command]\nname = \"hold a\"\ncommand = /a\ntime = 1\n",
                  "[State -1, let go]\ntype = PowerAdd\ntrigger1 = command = \"let a go\"\nvalue = 100\n"
                  "[State -1, held]\ntype = PowerAdd\ntrigger1 = command = \"hold a\"\nvalue = 1\n");
-    Start("-p1 rel -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
-    ASSERT_TRUE(LogHas("Using original loader on chars/rel/rel.def")) << Log() << ReadFileText("err.txt");
-    Settle(2500);
+    FightStart("rel");
     AltEnters("fight");
 
     int before = Count(Log(), kSwitch);
@@ -270,12 +306,9 @@ TEST_F(SampleKeys, AltEnterNeitherLetsGoNorHoldsTheButtonOnEnter)
     Tap("F1");
     EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
 
-    std::string results = ReadFileText("results.txt");
-    size_t at = results.find("[Match 1 Round 1]\n");
-    ASSERT_NE(at, std::string::npos) << results;
-    std::string round = results.substr(at);
+    std::string round = RoundResult();
     EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << round;
-    EXPECT_NE(round.find("p1.power = 0\n"), std::string::npos) << "player 1's a was let go or held\n" << round;
+    EXPECT_EQ(Power1(round), 0) << "player 1's a was let go or held\n" << round;
 }
 
 // Right Alt is one key, RightAlt: Alt+Enter with it switches the screen once,
@@ -287,13 +320,7 @@ TEST_F(SampleKeys, RightAltIsOneKey)
     Settle(1000);
     AltEnters("title", "Alt_R");
 
-    Tap("w", 2);  // Options
-    Tap("k");
-    ASSERT_TRUE(LogHas("Options Screen\n")) << Log();
-    Settle();
-    Tap("s", 6);  // Input Config
-    Tap("k");
-    Settle();
+    InputPageOpen();
     Tap("k");  // Key Config
     ASSERT_TRUE(LogHas("Config keys menu\n")) << Log();
     Settle();
@@ -305,23 +332,10 @@ TEST_F(SampleKeys, RightAltIsOneKey)
     Settle();
     Tap("Escape");  // the other rows keep their keys
     Settle();
-    Tap("Escape");
-    ASSERT_TRUE(LogHas("Return from config keys menu\n")) << Log();
-    Tap("Escape");
-    ASSERT_TRUE(LogHas("Setting up input\n")) << Log();
-    Tap("x", 3);  // Load/Save, at Save: player 1's down is now X
-    Tap("k");
-    Settle();
-    Tap("Escape");
-    ASSERT_TRUE(LogHas("Return from Options Screen\n")) << Log();
-    Tap("Escape");
-    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
+    SaveFromKeyConfigAndQuit("x");  // player 1's down is now X
 
     EXPECT_EQ(Count(Log(), kSwitch), 4) << Log();
-    std::string cfg = ReadFileText("data/velok.cfg");
-    size_t keys = cfg.find("[P1 Keys]");
-    ASSERT_NE(keys, std::string::npos) << cfg;
-    std::string p1 = cfg.substr(keys, cfg.find("[P2 Keys]") - keys);
+    std::string p1 = P1Keys();
     EXPECT_NE(p1.find("Jump = 184\n"), std::string::npos) << p1;
     EXPECT_NE(p1.find("Crouch = 45\n"), std::string::npos) << p1;
     EXPECT_NE(p1.find("Left = 30\n"), std::string::npos) << p1;
@@ -375,27 +389,14 @@ TEST_F(SampleKeys, AKeyHeldThroughASwitchIsTheKeyTheLibraryNamedOnAnyMap)
                  "[Command]\nname = \"holdb\"\ncommand = /b\ntime = 1\n",
                  "[State -1, b]\ntype = LifeAdd\ntrigger1 = command = \"holdb\"\nvalue = -5000\n"
                  "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n");
-    Start("-p1 fr -p2 brask -s ridge -rounds 1 -nosound -nojoy -log results.txt");
-    ASSERT_TRUE(LogHas("Using original loader on chars/fr/fr.def")) << Log() << ReadFileText("err.txt");
-    Settle(2500);
-    ASSERT_EQ(XKeyDown(kTitle, "6"), 1);
-    Settle(1000);
-    int before = Count(Log(), kSwitch);
-    ASSERT_EQ(XKeyChord(kTitle, "Alt_L", "Return", 0), 1);
-    EXPECT_TRUE(LogHas(kSwitch, before + 1, 3000)) << "no switch";
-    Settle(2000);
-    XKeyUp(kTitle, "6");
+    FightStart("fr");
+    HeldThroughASwitch("6");
     Tap("F1");
     EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
 
-    std::string results = ReadFileText("results.txt");
-    size_t at = results.find("[Match 1 Round 1]\n");
-    ASSERT_NE(at, std::string::npos) << results;
-    std::string round = results.substr(at);
+    std::string round = RoundResult();
     EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << "player 1's b was pressed\n" << round;
-    size_t power = round.find("p1.power = ");
-    ASSERT_NE(power, std::string::npos) << round;
-    EXPECT_GT(atoi(round.c_str() + power + 11), 140) << "the 6 key read as let go\n" << round;
+    EXPECT_GT(Power1(round), 140) << "the 6 key read as let go\n" << round;
 }
 
 }  // namespace
