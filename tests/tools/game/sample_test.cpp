@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/motif.h"
 #include "game/ridge.h"
@@ -19,6 +20,8 @@
 #include "lib/bg.h"
 #include "lib/cutscene.h"
 #include "lib/font.h"
+#include "lib/input-lb.h"
+#include "lib/kbll-lib.h"
 #include "lib/libbase.h"
 #include "lib/pal.h"
 #include "lib/snd-lib.h"
@@ -32,6 +35,7 @@
 #include "support/testkit.h"
 #include "velok/core/common.h"
 #include "velok/core/config.h"
+#include "velok/core/ctrlinit.h"
 #include "velok/core/gamevars.h"
 #include "velok/match/fight.h"
 #include "velok/match/match.h"
@@ -139,6 +143,45 @@ TEST_F(SampleGame, ConfigurationStartsAWindowedGame)
     EXPECT_TRUE(FileExists(motif)) << motif;
     TxtParseClose(tp);
     ExpectNoComplaint();
+}
+
+// Key Config's Default gives a player the built-in keys of its side. None of
+// them may be a key the other player holds in the sample game: the remap
+// would then send that key to whichever player comes later in the table, and
+// the player who asked for the defaults would lose it.
+TEST_F(SampleGame, DefaultKeysOfEitherPlayerTakeNoKeyOfTheOther)
+{
+    StartUp();
+    struct InputOff {
+        ~InputOff() { InputDeinit(); }
+    } inputOff;
+    const KeyConfig sample[2] = {gv->cfg.input.keys[0], gv->cfg.input.keys[1]};
+    InitKeysDefault();
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE("player " + std::to_string(side + 1) + "'s Default");
+        const int other = 1 - side;
+        gv->cfg.input.keys[0] = sample[0];
+        gv->cfg.input.keys[1] = sample[1];
+        InitKeysConfigDefault(side);
+        const KeyConfig &mine = gv->cfg.input.keys[side];
+        std::set<int> held(sample[other].key + 1, sample[other].key + 1 + KEYCONFIG_KEYS);
+        for (int slot = 1; slot <= KEYCONFIG_KEYS; slot++)
+            EXPECT_EQ(held.count(mine.key[slot]), 0u)
+                << "slot " << slot << ": " << KbllKeyName(mine.key[slot]) << " (" << mine.key[slot]
+                << ") is player " << other + 1 << "'s";
+
+        // What it comes to: through the remap every key of both players
+        // reaches its own player's key of the slot.
+        ASSERT_EQ(InitKeysRemap(), 1);
+        std::vector<int> table(INPUT_REMAP_SIZE);
+        InputRemapGet(table.data());
+        for (int p : {side, other})
+            for (int slot = 1; slot <= KEYCONFIG_KEYS; slot++) {
+                int code = gv->cfg.input.keys[p].key[slot];
+                EXPECT_EQ(table[code], gv->playKeys[p].key[slot])
+                    << "player " << p + 1 << " slot " << slot << ": " << KbllKeyName(code) << " (" << code << ")";
+            }
+    }
 }
 
 TEST_F(SampleGame, EveryBinaryFileLoads)
