@@ -96,6 +96,10 @@ case_ "turns 3 v 1: a double KO spends the single side" 1
 header 1 3 1; round 1 1 0 20.00 0 0
 case_ "turns 1 v 3: the last group falls" 1
 header 1 1 3; round 1 1 1 40.00 600 0; round 1 2 1 30.00 300 0; round 1 3 1 20.00 100 0
+case_ "simul v turns 2: the simul side knocked out, its computer partner up" 1
+header 1 1 2; round 1 1 2 81.05 0 638 128 0
+case_ "simul v turns 2: the simul side loses by time over, a fighter up" 0
+header 1 1 2; round 1 1 2 0.00 0 638 128 0
 # Side 2's last group wins by time over, then a debug key takes its life.
 case_ "turns 2 v 2: the last group spent though it won" 1
 header 1 2 2; round 1 1 1 40.00 600 0; round 1 2 2 0.00 300 0

@@ -33,7 +33,8 @@ function reset_match() {
   delete win; delete left; delete number; delete fighters; delete living
 }
 
-# 1 when group g's round ended: a winner, time over, or every fighter down.
+# 1 when group g's round ended: a winner, time over, or every fighter down
+# (a double KO beside a computer partner still up reads as a round going on).
 function ended(g) {
   return win[g] == 1 || win[g] == 2 || left[g] == 0 ||
     (fighters[g, 1] && fighters[g, 2] && !living[g, 1] && !living[g, 2])
@@ -80,10 +81,12 @@ function decided_at_end(c,   s, teamMatch, need, allowed, won, current, drawn, g
     }
     over = won[1] >= need[1] || won[2] >= need[2]
     # Spent: life carries over, no group of the side is left to come in, and
-    # all its fighters are down. A computer partner that does not keep its
-    # side standing is not in the log: all must be down here.
+    # its fighters are down. A side that lost with time left was knocked out:
+    # a fighter of it still up beside one down is a computer partner that
+    # does not keep it standing. (Debug keys that set life set a whole side's.)
     for (s = 1; s <= 2 && teamMatch; s++) {
-      spent = current[s] + 1 >= team[s] && fighters[g, s] && !living[g, s]
+      spent = current[s] + 1 >= team[s] && fighters[g, s] &&
+        (!living[g, s] || (w == 3 - s && left[g] != 0 && living[g, s] < fighters[g, s]))
       # The survival side's opponents come in anew every round.
       if (spent && s != 3 - c)
         over = 1
