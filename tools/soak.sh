@@ -275,8 +275,8 @@ fight_round_rules() {
 # The matches of a results log that were decided: the last round group the
 # game wrote for the match brought a side to its rounds to win (or left a side
 # spent), counted by the game's rules (tools/sh/matches_finished.awk). A match
-# left with Escape, also during the win poses of a round that did not end it,
-# or cut off when the game stopped, does not count.
+# left with Escape before it was decided, also in the win poses of a round
+# that did not end it, or cut off when the game stopped, does not count.
 matches_finished() {
   awk -v wins="$roundWins" -v draws="$maxDraws" "$finishedAwk" "$1"
 }

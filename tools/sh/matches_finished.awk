@@ -56,7 +56,8 @@ function decided_at_end(c,   s, teamMatch, need, allowed, won, current, drawn, g
     }
     won[s] = current[s] = 0
   }
-  # The survival side never has won; a single one is out at its first loss.
+  # The survival side never wins on rounds; a single one is out at its first
+  # loss, a team once each of its groups has lost.
   if (c) {
     need[c] = 999999
     if (team[c] <= 1)
