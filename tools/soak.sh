@@ -236,31 +236,49 @@ process_stop() {
   kill -KILL "$1" 2>/dev/null || true
 }
 
-# The matches of a results log that ran to their end. The game writes a round
-# group when a round ends without ending the match and once more after the
-# match, however it ended: a finished match's last group shows its last round
-# decided (a winning side, or a draw by time over or by a double KO), one left
-# with Escape mostly a round still being fought. A match's last group is the
-# one written after it when another match follows, or at the end of the log
-# when the game left by itself ($2 = 1); else the game stopped during the match.
+# A value of a configuration file's group ("key = value ; comment"), group
+# and key in any case; nothing when the file or the value is not there.
+ini_value() {
+  [ -f "$1" ] || return 0
+  awk -v group="$2" -v key="$3" '
+    /^[ \t]*\[/ { g = $0; sub(/^[ \t]*\[[ \t]*/, "", g); sub(/[ \t]*\].*/, "", g); inside = tolower(g) == tolower(group); next }
+    inside && index($0, "=") {
+      k = substr($0, 1, index($0, "=") - 1); gsub(/^[ \t]+|[ \t]+$/, "", k)
+      if (tolower(k) != tolower(key)) next
+      v = substr($0, index($0, "=") + 1); sub(/;.*/, "", v); gsub(/^[ \t]+|[ \t\r]+$/, "", v)
+      print v; exit
+    }' "$1"
+}
+
+# The rounds a side needs to win a match and the draws it may have before a
+# draw counts as a win for it: match.wins and match.maxdrawgames of the fight
+# screen's [Round], found as the game finds it (the configuration's motif, its
+# [Files] fight entry in the motif's folder, the game's folder or data/); the
+# game's own 2 and 1 where a file or a value is missing.
+fight_round_rules() {
+  local game=$1 motif fight path="" p wins draws
+  motif=$(ini_value "$game/data/velok.cfg" Options motif)
+  motif=${motif:-data/system.def}
+  fight=$(ini_value "$game/$motif" Files fight)
+  if [ -n "$fight" ]; then
+    for p in "$game/$(dirname "$motif")/$fight" "$game/$fight" "$game/data/$fight"; do
+      [ -f "$p" ] && { path=$p; break; }
+    done
+  fi
+  wins=$(ini_value "$path" Round match.wins)
+  draws=$(ini_value "$path" Round match.maxdrawgames)
+  [[ "$wins" =~ ^[0-9]+$ ]] || wins=2
+  [[ "$draws" =~ ^[0-9]+$ ]] || draws=1
+  echo "$wins $draws"
+}
+
+# The matches of a results log that were decided: the last round group the
+# game wrote for the match brought a side to its rounds to win (or left a side
+# spent), counted by the game's rules (tools/sh/matches_finished.awk). A match
+# left with Escape before it was decided, also in the win poses of a round
+# that did not end it, or cut off when the game stopped, does not count.
 matches_finished() {
-  awk -v clean="$2" '
-    function judge() {
-      if (groups && (win == 1 || win == 2 || left == "0.00" || (lives && !living)))
-        finished++
-    }
-    /^\[Match [0-9]+\]/ { if (match_) judge(); match_ = 1; groups = 0; round = 0; next }
-    /^\[Match [0-9]+ Round [0-9]+\]/ { groups++; round = 1; win = -1; left = ""; lives = living = 0; next }
-    /^\[/ { round = 0; next }
-    round {
-      key = $0; sub(/[ \t]*=.*/, "", key)
-      value = $0; sub(/^[^=]*=[ \t]*/, "", value); sub(/[ \t\r]+$/, "", value)
-      if (key == "winningteam") win = value + 0
-      else if (key == "timeleft") left = value
-      else if (key ~ /^p[0-9]+\.life$/) { lives++; if (value + 0 != 0) living++ }
-    }
-    END { if (match_ && clean) judge(); print finished + 0 }
-  ' "$1"
+  awk -v wins="$roundWins" -v draws="$maxDraws" "$finishedAwk" "$1"
 }
 
 # Plays one run into $dir and appends its line to runs.tsv.
@@ -351,7 +369,7 @@ run_game() {
   fi
   if [ -f "$dir/results.txt" ]; then
     matches=$(grep -c '^\[Match [0-9]*\]' "$dir/results.txt" || true)
-    finished=$(matches_finished "$dir/results.txt" $([ "$end" = "exit 0" ] && echo 1 || echo 0))
+    finished=$(matches_finished "$dir/results.txt")
     rounds=$(grep -c '^\[Match [0-9]* Round [0-9]*\]' "$dir/results.txt" || true)
   fi
   local error=0
@@ -417,6 +435,9 @@ main() {
     *) seconds=$((BASH_REMATCH[1] * 60)) ;;
   esac
 
+  # Read now, as the script is: a change on disk reaches no soak under way.
+  finishedAwk=$(<"$VELOK_ROOT/tools/sh/matches_finished.awk")
+
   velok_install xdotool x11-apps
   # Soaks of both modes may start together on one tree: one builds at a time.
   mkdir -p "$tree"
@@ -426,6 +447,7 @@ main() {
   flock -u 9
   exec 9>&-
   velok_sanitizer_options
+  read -r roundWins maxDraws < <(fight_round_rules "$tree/game")
 
   # A folder of its own for each soak, so that several can run on one tree.
   out="$tree/soak/$(date +%Y%m%d-%H%M%S)-$mode"
@@ -499,7 +521,7 @@ main() {
       printf "%s", lines
       printf "runs: %d, matches begun: %d, finished: %d, rounds: %d\n", runs, matches, finished, rounds
       print "(begun: every match header of the results logs, demo matches, each continue'"'"'s match again and"
-      print " matches left with Escape included; finished: the last round decided, by a win, time over or a double KO)"
+      print " matches left with Escape included; finished: decided by the last round group written for it)"
       printf "keys pressed: %d (%.1f a second), system and debug keys among them: %d\n", presses,
         secs ? presses / secs : 0, sys
       printf "error exits: %d, sanitizer reports: %d\n", errors, sans
