@@ -113,7 +113,11 @@ rss_sample() {
   return 0
 }
 
-# Either hand's key for a chord's ctrl, alt or shift.
+# Either hand's key for a chord's ctrl, alt or shift. xdotool presses a
+# right-hand key together with its modifier's left-hand one (the first key the
+# server's modifier map lists), so the right-hand keys are never pressed alone
+# here; the display tests press them alone through the X server's test
+# extension.
 modifier_key() {
   local side=L
   ((RANDOM % 2)) && side=R
