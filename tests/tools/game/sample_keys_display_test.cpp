@@ -23,6 +23,10 @@ namespace {
 
 const char kTitle[] = "V.E.L.O.K";
 const char kSwitch[] = "Attempting to set graphics";
+// The kit fighters' forward held, a tick at a time, and the point of power
+// each such tick gains.
+const char kHoldForward[] = "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n";
+const char kForwardGainsPower[] = "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n";
 
 int Count(const std::string &text, const std::string &what)
 {
@@ -142,10 +146,12 @@ protected:
         Settle(2000);
         XKeyUp(kTitle, keyName);
     }
-    // The results log's group of the fight's one round, after the program
-    // has ended.
-    std::string RoundResult()
+    // F1 knocks player 2 out, which ends the fight and the program: the
+    // results log's group of its one round.
+    std::string RoundAfterKnockOut()
     {
+        Tap("F1");
+        EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
         std::string results = ReadFileText("results.txt");
         size_t at = results.find("[Match 1 Round 1]\n");
         EXPECT_NE(at, std::string::npos) << results;
@@ -260,16 +266,13 @@ TEST_F(SampleKeys, AltEnterOnlySwitchesTheScreenOnEveryMenu)
 // every tick it holds forward; F1 then knocks player 2 out.
 TEST_F(SampleKeys, AltEnterInAFightIsNoButtonAndHeldKeysStayHeld)
 {
-    FighterWrite("ko", "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n",
-                 "[State -1, a]\ntype = LifeAdd\ntrigger1 = command = \"a\"\nvalue = -5000\n"
-                 "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n");
+    FighterWrite("ko", kHoldForward,
+                 "[State -1, a]\ntype = LifeAdd\ntrigger1 = command = \"a\"\nvalue = -5000\n" +
+                     std::string(kForwardGainsPower));
     FightStart("ko");
     AltEnters("fight");
     HeldThroughASwitch("d");
-    Tap("F1");
-    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
-
-    std::string round = RoundResult();
+    std::string round = RoundAfterKnockOut();
     EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << "player 1 attacked\n" << round;
     EXPECT_NE(round.find("p1.life = 1000\n"), std::string::npos) << round;
     // Three seconds held, one before the switch: about 180 ticks, or 60 when
@@ -303,10 +306,7 @@ TEST_F(SampleKeys, AltEnterNeitherLetsGoNorHoldsTheButtonOnEnter)
     Settle(100);
     XKeyUp(kTitle, "Alt_L");
     Settle(1000);
-    Tap("F1");
-    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
-
-    std::string round = RoundResult();
+    std::string round = RoundAfterKnockOut();
     EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << round;
     EXPECT_EQ(Power1(round), 0) << "player 1's a was let go or held\n" << round;
 }
@@ -385,16 +385,12 @@ TEST_F(SampleKeys, AKeyHeldThroughASwitchIsTheKeyTheLibraryNamedOnAnyMap)
     ValueSet(&cfg, "P1 Keys", "B", "12");
     WriteFileText("data/velok.cfg", cfg);
     FighterWrite("fr",
-                 "[Command]\nname = \"holdfwd\"\ncommand = /F\ntime = 1\n"
-                 "[Command]\nname = \"holdb\"\ncommand = /b\ntime = 1\n",
-                 "[State -1, b]\ntype = LifeAdd\ntrigger1 = command = \"holdb\"\nvalue = -5000\n"
-                 "[State -1, forward]\ntype = PowerAdd\ntrigger1 = command = \"holdfwd\"\nvalue = 1\n");
+                 std::string(kHoldForward) + "[Command]\nname = \"holdb\"\ncommand = /b\ntime = 1\n",
+                 "[State -1, b]\ntype = LifeAdd\ntrigger1 = command = \"holdb\"\nvalue = -5000\n" +
+                     std::string(kForwardGainsPower));
     FightStart("fr");
     HeldThroughASwitch("6");
-    Tap("F1");
-    EXPECT_EQ(Exit(), 0) << ReadFileText("err.txt");
-
-    std::string round = RoundResult();
+    std::string round = RoundAfterKnockOut();
     EXPECT_NE(round.find("winningteam = 1\n"), std::string::npos) << "player 1's b was pressed\n" << round;
     EXPECT_GT(Power1(round), 140) << "the 6 key read as let go\n" << round;
 }
